@@ -68,3 +68,31 @@ function(pdfdrell_benchmark name)
     PDFDRELL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_property(GLOBAL APPEND PROPERTY PDFDRELL_BENCHMARKS ${name})
 endfunction()
+
+# pdfdrell_component(name LIBS libs...): the usual component folder. Every .cpp
+# below the folder, except under tests/, fuzz/ and bench/, goes into the library;
+# tests/*.cpp become one GoogleTest executable <name>_tests that links the
+# library; bench/*.cpp become <name>_bench. Fuzz harnesses are declared by hand
+# with pdfdrell_fuzzer because each needs its own corpus.
+function(pdfdrell_component name)
+  cmake_parse_arguments(C "" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  if(sources)
+    pdfdrell_library(${name} ${sources})
+    target_link_libraries(${name} PUBLIC ${C_LIBS})
+  else()
+    # A component whose first sources have not arrived yet.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${C_LIBS})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    pdfdrell_test(${name}_tests ${tests} LIBS ${name} ${C_TEST_LIBS})
+  endif()
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  if(benches)
+    pdfdrell_benchmark(${name}_bench ${benches} LIBS ${name} ${C_TEST_LIBS})
+  endif()
+endfunction()
