@@ -1,27 +1,20 @@
 #include "engine/platform/zone_identifier.h"
 
 #include "engine/platform/detail/posix_files.h"
+#include "engine/platform/detail/utf8.h"
 
 namespace pdfdrell::platform {
 namespace {
 
-bool is_ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+using detail::equals_ignoring_ascii_case;
+
+// Exactly the white space the system's own reader trims: no vertical tab.
+bool is_zone_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
+  while (!s.empty() && is_zone_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_zone_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 bool is_zone_number(std::string_view value) {

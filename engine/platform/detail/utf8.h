@@ -22,3 +22,15 @@ void append_utf8(std::string& out, char32_t code_point);
 std::string_view utf8_prefix(std::string_view valid_text, std::size_t max_bytes);
 
 }  // namespace pdfdrell::platform::detail
+
+namespace pdfdrell::platform::detail {
+
+// The text with every malformed sequence replaced by U+FFFD, as programs'
+// output is read.
+std::string utf8_lossy(std::string_view bytes);
+
+bool is_ascii_space(char c);
+std::string_view trim_ascii_space(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace pdfdrell::platform::detail
