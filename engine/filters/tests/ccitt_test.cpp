@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "engine/filters/tests/test_util.h"
 
@@ -158,6 +160,24 @@ TEST(Ccitt, ChargesBeforeWork) {
   r = decode_ccitt(coded, g4(16, 0), 0, allowance);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
+}
+
+TEST(Ccitt, DecodesOnSeveralThreadsAtOnce) {
+  const ByteVector rows = image(300, 120, 5, 0);
+  const ByteVector coded = *encode_ccitt_g4(rows, 300, 120);
+  std::vector<int> ok(8, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < ok.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        std::uint64_t allowance = kPlenty;
+        auto decoded = decode_ccitt(coded, g4(300, 0), 120, allowance);
+        ok[t] += decoded && *decoded == rows;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int n : ok) EXPECT_EQ(n, 20);
 }
 
 }  // namespace
