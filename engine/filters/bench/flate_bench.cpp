@@ -1,0 +1,61 @@
+// Flate decoding through the chain against zlib's own one-shot inflate into a
+// buffer of the right size (the floor any decoder can reach). The ratio
+// between the two is the overhead of growth, limits and the predictor stage.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <vector>
+
+#include "engine/filters/chain.h"
+#include "engine/filters/flate.h"
+
+namespace {
+
+using pdfdrell::ByteVector;
+using namespace pdfdrell::filters;
+
+// Text-like data: compresses about 4:1, like content streams.
+const ByteVector& plain() {
+  static const ByteVector data = [] {
+    ByteVector d(32 << 20);
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      d[i] = static_cast<std::uint8_t>("0123456789 .-BTETTfTdqQcmre\n"[(seed >> 24) % 28]);
+    }
+    return d;
+  }();
+  return data;
+}
+
+const ByteVector& compressed() {
+  static const ByteVector data = flate_encode(plain());
+  return data;
+}
+
+void BM_DecodeStreamFlate(benchmark::State& state) {
+  const std::vector<FilterSpec> chain{{FilterKind::Flate}};
+  (void)compressed();  // made once, outside the timing
+  for (auto _ : state) {
+    auto r = decode_stream(chain, compressed(), 1u << 30, std::nullopt, false, false);
+    benchmark::DoNotOptimize(r->data.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain().size()));
+}
+BENCHMARK(BM_DecodeStreamFlate)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibUncompressPeer(benchmark::State& state) {
+  ByteVector out(plain().size());
+  (void)compressed();
+  for (auto _ : state) {
+    uLongf size = out.size();
+    uncompress(out.data(), &size, compressed().data(), compressed().size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain().size()));
+}
+BENCHMARK(BM_ZlibUncompressPeer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
