@@ -26,6 +26,14 @@ unsigned symbol_code_length(std::uint64_t symbol_count) {
 }
 
 std::optional<ByteVector> encode_jbig2_symbol_dictionary(std::span<const SymbolBitmap> symbols) {
+  std::vector<const SymbolBitmap*> pointers;
+  pointers.reserve(symbols.size());
+  for (const SymbolBitmap& s : symbols) pointers.push_back(&s);
+  return encode_jbig2_symbol_dictionary(std::span<const SymbolBitmap* const>(pointers));
+}
+
+std::optional<ByteVector> encode_jbig2_symbol_dictionary(
+    std::span<const SymbolBitmap* const> symbols) {
   const std::uint64_t count = symbols.size();
   // Every symbol is exported in one run, whose length IAEX codes as a signed value.
   if (count > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -46,14 +54,14 @@ std::optional<ByteVector> encode_jbig2_symbol_dictionary(std::span<const SymbolB
   std::int64_t previous_height = 0;
   std::size_t i = 0;
   while (i < symbols.size()) {
-    const std::uint32_t class_height = symbols[i].height;
+    const std::uint32_t class_height = symbols[i]->height;
     auto dh = fit_i32(std::int64_t{class_height} - previous_height);
     if (!dh) return std::nullopt;
     encode_jbig2_integer(iadh, coder, *dh);
     previous_height = class_height;
     std::int64_t previous_width = 0;
-    for (; i < symbols.size() && symbols[i].height == class_height; ++i) {
-      const SymbolBitmap& symbol = symbols[i];
+    for (; i < symbols.size() && symbols[i]->height == class_height; ++i) {
+      const SymbolBitmap& symbol = *symbols[i];
       auto dw = fit_i32(std::int64_t{symbol.width} - previous_width);
       if (!dw) return std::nullopt;
       encode_jbig2_integer(iadw, coder, *dw);

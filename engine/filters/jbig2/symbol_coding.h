@@ -25,6 +25,9 @@ struct TextInstance {
 // given (by height, then width, so that height classes are contiguous). Reads
 // only pixels, width and height. Nothing when a coded value does not fit.
 std::optional<ByteVector> encode_jbig2_symbol_dictionary(std::span<const SymbolBitmap> symbols);
+// The same for symbols held elsewhere, so that callers need not copy pixels.
+std::optional<ByteVector> encode_jbig2_symbol_dictionary(
+    std::span<const SymbolBitmap* const> symbols);
 
 // The number of bits of a symbol identifier among `symbol_count` symbols.
 unsigned symbol_code_length(std::uint64_t symbol_count);

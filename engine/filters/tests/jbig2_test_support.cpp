@@ -176,6 +176,39 @@ std::vector<int> MqTestDecoder::decode_integer_bits(IntegerContexts& contexts,
   return bits;
 }
 
+std::uint32_t read_u32_be(ByteSpan bytes, std::size_t at) {
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+         (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+std::optional<std::vector<ParsedSegment>> parse_segments(ByteSpan bytes) {
+  std::vector<ParsedSegment> segments;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 6) return std::nullopt;
+    ParsedSegment s;
+    s.number = read_u32_be(bytes, at);
+    s.type = bytes[at + 4] & 0x3F;
+    const std::uint8_t flags = bytes[at + 5];
+    s.retain = flags & 1;
+    const unsigned count = flags >> 5;
+    at += 6;
+    if (count > 4 || bytes.size() - at < count + 5) return std::nullopt;
+    for (unsigned i = 0; i < count; ++i) {
+      s.references.emplace_back(bytes[at + i], ((flags >> (i + 1)) & 1) != 0);
+    }
+    at += count;
+    s.page = bytes[at];
+    const std::uint32_t length = read_u32_be(bytes, at + 1);
+    at += 5;
+    if (bytes.size() - at < length) return std::nullopt;
+    s.data.assign(bytes.begin() + at, bytes.begin() + at + length);
+    at += length;
+    segments.push_back(std::move(s));
+  }
+  return segments;
+}
+
 void TestImage::set_black(std::uint32_t x, std::uint32_t y) {
   const std::size_t row_bytes = (width + 7) / 8;
   bytes[y * row_bytes + x / 8] &= static_cast<std::uint8_t>(~(0x80u >> (x % 8)));

@@ -50,6 +50,19 @@ class MqTestDecoder {
   int ct_ = 0;
 };
 
+// One segment of embedded-organisation data, as written by our encoders
+// (one-byte referred-to numbers, one-byte page association).
+struct ParsedSegment {
+  std::uint32_t number = 0;
+  std::uint8_t type = 0;
+  bool retain = false;
+  std::vector<std::pair<std::uint8_t, bool>> references;  // number, retain flag
+  std::uint8_t page = 0;
+  ByteVector data;
+};
+std::optional<std::vector<ParsedSegment>> parse_segments(ByteSpan bytes);
+std::uint32_t read_u32_be(ByteSpan bytes, std::size_t at);
+
 // Owned sample bytes with the image that borrows them.
 struct TestImage {
   ByteVector bytes;
