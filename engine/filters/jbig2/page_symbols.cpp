@@ -1,6 +1,7 @@
 #include "engine/filters/jbig2/page_symbols.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pdfdrell::filters {
@@ -58,30 +59,31 @@ void SymbolTable::add(const SymbolBitmap& symbol, std::uint32_t index) {
 
 namespace {
 
-// Runs of black (0) samples in one packed row; false when the run limit is hit.
+// Runs of black (0) samples in one packed row; false when the run limit is
+// hit. Scans a byte at a time: white bytes are skipped whole and the edges of
+// runs are found by counting leading bits.
 bool collect_row_runs(const std::uint8_t* row, std::uint32_t width, std::uint32_t y,
                       std::vector<PageRun>& runs) {
-  auto black = [row](std::uint32_t x) { return ((row[x / 8] >> (7 - x % 8)) & 1) == 0; };
+  // The first column at or after x whose sample is black (want_black) or
+  // white, or width when there is none.
+  auto next_edge = [row, width](std::uint32_t x, bool want_black) {
+    while (x < width) {
+      const unsigned byte = row[x / 8];
+      const unsigned shift = x % 8;
+      const unsigned wanted = (want_black ? ~byte : byte) & (0xFFu >> shift) & 0xFFu;
+      if (wanted != 0) {
+        x = (x & ~7u) + static_cast<std::uint32_t>(std::countl_zero(static_cast<std::uint8_t>(wanted)));
+        return std::min(x, width);
+      }
+      x = (x & ~7u) + 8;
+    }
+    return width;
+  };
   std::uint32_t x = 0;
   while (x < width) {
-    if (x % 8 == 0 && row[x / 8] == 0xFF) {
-      x += 8;
-      continue;
-    }
-    if (!black(x)) {
-      ++x;
-      continue;
-    }
-    const std::uint32_t start = x;
-    while (x < width) {
-      if (x % 8 == 0 && x + 8 <= width && row[x / 8] == 0x00) {
-        x += 8;
-      } else if (black(x)) {
-        ++x;
-      } else {
-        break;
-      }
-    }
+    const std::uint32_t start = next_edge(x, true);
+    if (start >= width) break;
+    x = next_edge(start, false);
     if (runs.size() >= kMaxPageRuns) return false;
     runs.push_back({y, start, x});
   }
