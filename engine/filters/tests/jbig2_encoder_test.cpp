@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/filters/jbig2/generic_region.h"
+#include "engine/filters/jbig2/symbol_coding.h"
 #include "engine/filters/tests/jbig2_test_support.h"
 
 namespace pdfdrell::filters {
@@ -302,6 +303,27 @@ TEST(Jbig2EncoderGlobals, GlobalDictionaryKeepsTheMostSharedSymbols) {
     EXPECT_EQ(first->back().type, kJbig2ImmediateLosslessGenericRegion);
   }
   for (std::size_t i = 0; i < 3; ++i) expect_decodes_to(*shared.pages[i], images[i], shared.globals);
+
+  // Show every global symbol once, in dictionary order: the 5,000 on three
+  // images first, then the first 11,383 of those on two (ties go to the
+  // earlier first appearance). All are 17 x 2, so size keeps that order.
+  std::vector<TextInstance> shown;
+  TestImage expected = testing::white_image(width, (16383 / 200 + 1) * 3);
+  for (std::uint32_t id = 0; id < 16383; ++id) {
+    const std::uint32_t k = id < 5000 ? 15000 + id : id - 5000;
+    const std::uint32_t x = (id % 200) * 19;
+    const std::uint32_t y = (id / 200) * 3;
+    draw_numbered_glyph(expected, k + 1, x, y);
+    shown.push_back({id, x, y + 1, 17, 2});
+  }
+  auto region = encode_jbig2_text_region(shown, 16383, width, 0, expected.height, 0);
+  ASSERT_TRUE(region);
+  ByteVector page;
+  write_jbig2_segment(page, 1, 1, kJbig2PageInformation, {}, false,
+                      page_information_data(width, expected.height));
+  const Jbig2Reference global_ref[] = {{0, false}};
+  write_jbig2_segment(page, 1, 2, kJbig2ImmediateLosslessTextRegion, global_ref, false, *region);
+  expect_decodes_to(page, expected.image(), shared.globals);
 }
 
 }  // namespace
