@@ -196,7 +196,7 @@ std::optional<ByteVector> encode_jbig2_symbol_page(const PageSymbols& page, std:
   return out;
 }
 
-Expected<ByteVector, Jbig2EncodeError> encode_jbig2_generic(const BilevelImage& image) {
+Expected<ByteVector, FilterError> encode_jbig2_generic(const BilevelImage& image) {
   auto generic = encode_jbig2_generic_page(image);
   if (!generic) return make_unexpected(generic.error());
   const std::size_t used = static_cast<std::size_t>(image.height) * ((image.width + 7) / 8);
@@ -207,7 +207,7 @@ Expected<ByteVector, Jbig2EncodeError> encode_jbig2_generic(const BilevelImage& 
   return generic;
 }
 
-Expected<std::optional<Jbig2SharedEncoding>, Jbig2EncodeError> encode_jbig2_with_globals(
+Expected<std::optional<Jbig2SharedEncoding>, FilterError> encode_jbig2_with_globals(
     std::span<const BilevelImage> images) {
   for (const BilevelImage& image : images) {
     auto checked = check_jbig2_image(image);

@@ -11,7 +11,7 @@
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
 #include "engine/filters/jbig2/bilevel_image.h"
-#include "engine/filters/jbig2/encode_error.h"
+#include "engine/filters/filter_error.h"
 #include "engine/filters/jbig2/page_symbols.h"
 
 namespace pdfdrell::filters {
@@ -32,7 +32,7 @@ struct GlobalSymbolMap {
 
 // The shortest of the generic page and the symbol-coded pages of the image;
 // the result needs no JBIG2Globals. Fails only for an unfit image.
-Expected<ByteVector, Jbig2EncodeError> encode_jbig2_generic(const BilevelImage& image);
+Expected<ByteVector, FilterError> encode_jbig2_generic(const BilevelImage& image);
 
 // One symbol-coded page: symbols occurring at least `threshold` times become
 // local symbols, the rest of the page goes into a generic region. With
@@ -50,7 +50,7 @@ struct Jbig2SharedEncoding {
 // Codes the images against one dictionary of the symbols that occur on at
 // least two of them. Nothing when no such dictionary is worth building; an
 // image without a page is left to the caller's other coding.
-Expected<std::optional<Jbig2SharedEncoding>, Jbig2EncodeError> encode_jbig2_with_globals(
+Expected<std::optional<Jbig2SharedEncoding>, FilterError> encode_jbig2_with_globals(
     std::span<const BilevelImage> images);
 
 }  // namespace pdfdrell::filters

@@ -7,20 +7,18 @@
 
 namespace pdfdrell::filters {
 
-Expected<std::size_t, Jbig2EncodeError> check_jbig2_image(const BilevelImage& image) {
+Expected<std::size_t, FilterError> check_jbig2_image(const BilevelImage& image) {
   const std::uint64_t w = image.width;
   const std::uint64_t h = image.height;
   if (w == 0 || h == 0 || w > 65535 || h > 65535 || w * h > kJbig2MaxPixels) {
-    return make_unexpected(Jbig2EncodeError{
-        Jbig2EncodeError::Kind::Unsupported, {},
-        "JBIG2 encoding of " + std::to_string(w) + " \u00D7 " + std::to_string(h) + " samples"});
+    return make_unexpected(FilterError::unsupported(
+        "JBIG2 encoding of " + std::to_string(w) + " \u00D7 " + std::to_string(h) + " samples"));
   }
   const std::uint64_t needed = h * ((w + 7) / 8);
   if (image.data.size() < needed) {
-    return make_unexpected(Jbig2EncodeError{
-        Jbig2EncodeError::Kind::Corrupt, "JBIG2Decode",
-        std::to_string(image.data.size()) + " bytes for " + std::to_string(h) + " rows of " +
-            std::to_string(w) + " samples"});
+    return make_unexpected(FilterError::corrupt(
+        "JBIG2Decode", std::to_string(image.data.size()) + " bytes for " + std::to_string(h) +
+                           " rows of " + std::to_string(w) + " samples"));
   }
   return static_cast<std::size_t>(needed);
 }
@@ -150,7 +148,7 @@ ByteVector page_information_data(std::uint32_t width, std::uint32_t height) {
   return data;
 }
 
-Expected<ByteVector, Jbig2EncodeError> encode_jbig2_generic_page(const BilevelImage& image) {
+Expected<ByteVector, FilterError> encode_jbig2_generic_page(const BilevelImage& image) {
   auto checked = check_jbig2_image(image);
   if (!checked) return make_unexpected(checked.error());
 

@@ -11,7 +11,7 @@
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
 #include "engine/filters/jbig2/bilevel_image.h"
-#include "engine/filters/jbig2/encode_error.h"
+#include "engine/filters/filter_error.h"
 #include "engine/filters/jbig2/mq_encoder.h"
 
 namespace pdfdrell::filters {
@@ -33,7 +33,7 @@ inline constexpr std::uint32_t kGenericTypicalContext = 0x9B25;
 inline constexpr std::uint64_t kJbig2MaxPixels = 268'435'456;
 
 // Bytes the image uses, or the error that makes it unfit for encoding.
-Expected<std::size_t, Jbig2EncodeError> check_jbig2_image(const BilevelImage& image);
+Expected<std::size_t, FilterError> check_jbig2_image(const BilevelImage& image);
 
 // Fills `row` (the bitmap's width) with the JBIG2 pixel values, 1 for black,
 // of bitmap row `y`. Called once per row, top to bottom.
@@ -51,7 +51,7 @@ void unpack_bilevel_row(const std::uint8_t* bits, std::span<std::uint8_t> row, b
 
 // The whole image as one generic region: page information and an immediate
 // lossless generic region.
-Expected<ByteVector, Jbig2EncodeError> encode_jbig2_generic_page(const BilevelImage& image);
+Expected<ByteVector, FilterError> encode_jbig2_generic_page(const BilevelImage& image);
 
 struct Jbig2Reference {
   std::uint8_t segment = 0;

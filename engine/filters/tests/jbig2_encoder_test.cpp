@@ -86,11 +86,11 @@ TEST(Jbig2Encoder, ErrorsComeFromTheImageCheck) {
   const ByteVector none;
   auto bad = encode_jbig2_generic({none, 0, 3});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(jbig2_encode_error_text(bad.error()),
+  EXPECT_EQ(filter_error_text(bad.error()),
             "unsupported filter: JBIG2 encoding of 0 \u00D7 3 samples");
   auto short_data = encode_jbig2_generic({none, 8, 3});
   ASSERT_FALSE(short_data);
-  EXPECT_EQ(jbig2_encode_error_text(short_data.error()),
+  EXPECT_EQ(filter_error_text(short_data.error()),
             "JBIG2Decode: corrupt data: 0 bytes for 3 rows of 8 samples");
 }
 
@@ -258,7 +258,7 @@ TEST(Jbig2EncoderGlobals, FirstUnfitImageIsTheError) {
   const std::vector<BilevelImage> images = {a.image(), {none, 0, 5}, {none, 0, 7}};
   auto result = encode_jbig2_with_globals(images);
   ASSERT_FALSE(result);
-  EXPECT_EQ(jbig2_encode_error_text(result.error()),
+  EXPECT_EQ(filter_error_text(result.error()),
             "unsupported filter: JBIG2 encoding of 0 \u00D7 5 samples");
 }
 

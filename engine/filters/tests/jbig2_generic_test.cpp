@@ -36,13 +36,13 @@ TEST(Jbig2Generic, RejectsUnfitImages) {
     SCOPED_TRACE(c.text);
     auto result = encode_jbig2_generic_page({none, c.width, c.height});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, Jbig2EncodeError::Kind::Unsupported);
-    EXPECT_EQ(jbig2_encode_error_text(result.error()), c.text);
+    EXPECT_EQ(result.error().kind, FilterError::Unsupported);
+    EXPECT_EQ(filter_error_text(result.error()), c.text);
   }
   // The largest square is fine as far as dimensions go: only its data are short.
   auto square = check_jbig2_image({none, 16384, 16384});
   ASSERT_FALSE(square);
-  EXPECT_EQ(square.error().kind, Jbig2EncodeError::Kind::Corrupt);
+  EXPECT_EQ(square.error().kind, FilterError::Corrupt);
 }
 
 TEST(Jbig2Generic, ShortDataIsCorruptAndExtraBytesAreIgnored) {
@@ -50,7 +50,7 @@ TEST(Jbig2Generic, ShortDataIsCorruptAndExtraBytesAreIgnored) {
   const ByteSpan all = image.bytes;
   auto short_result = encode_jbig2_generic_page({all.first(20), 20, 7});
   ASSERT_FALSE(short_result);
-  EXPECT_EQ(jbig2_encode_error_text(short_result.error()),
+  EXPECT_EQ(filter_error_text(short_result.error()),
             "JBIG2Decode: corrupt data: 20 bytes for 7 rows of 20 samples");
 
   ByteVector longer = image.bytes;
