@@ -240,6 +240,26 @@ InlineImageEnd searched_end(ByteSpan buffer, std::size_t data_begin, std::string
   return *current;
 }
 
+// Reads an entry's value into the dictionary; false when it cannot be read.
+bool read_value(ByteSpan buffer, cos::Lexer& lexer, std::size_t value_begin,
+                detail::ScanState& scan, Dictionary& dict, std::string_view key) {
+  if (value_begin < buffer.size()) {
+    const std::uint8_t first = buffer[value_begin];
+    if ((first == '(' || first == '<' || first == '[') && !scan.may_read_container(value_begin))
+      return false;
+  }
+  lexer.reset_object_count();
+  auto value = cos::parse_object(lexer, 0);
+  if (!value) {
+    // The search for the end starts at the key, in front of what this read
+    // went through, and the pass goes on from there.
+    scan.note_failed_read(value_begin, lexer.position());
+    return false;
+  }
+  dict.set(key, std::move(*value));
+  return true;
+}
+
 }  // namespace
 
 std::optional<InlineImageEnd> find_inline_image_end(ByteSpan buffer, std::size_t from,
@@ -293,21 +313,19 @@ InlineImageRead read_inline_image(ByteSpan buffer, std::size_t begin, std::size_
       after_id = key_begin + 2;
       break;
     }
-    lexer.reset_object_count();
-    auto key = cos::parse_object(lexer, 0);
-    if (key && key->is_name()) {
-      lexer.reset_object_count();
-      auto value = cos::parse_object(lexer, 0);
-      if (value) {
-        dict.set(*key->as_name(), std::move(*value));
-        continue;
-      }
-    }
     // The content ended inside the dictionary: keep what was read.
     if (key_begin >= n) return InlineImageRead{InlineImage{std::move(dict), {}}, n, false};
+    // Only a solidus starts a name; anything else is no key, and the search
+    // for the end starts right there whatever it would read as.
+    if (buffer[key_begin] == '/') {
+      lexer.reset_object_count();
+      auto key = cos::parse_object(lexer, 0);
+      lexer.skip_whitespace();
+      const std::size_t value_begin = lexer.position();
+      if (key && key->is_name() && read_value(buffer, lexer, value_begin, scan, dict, *key->as_name()))
+        continue;
+    }
     unreadable_at = key_begin;
-    const std::size_t stopped = lexer.position();
-    if (stopped > key_begin && !scan.allow_reread(stopped - key_begin)) unreadable_at = stopped;
     break;
   }
 

@@ -101,6 +101,12 @@ Operation ContentTokenizer::take_operation(std::string_view op, std::size_t p) {
 }
 
 void ContentTokenizer::read_operand(std::size_t p, std::uint8_t first) {
+  const bool container = first == '<' || first == '[';
+  if (container && !scan_.may_read_container(p)) {
+    ++skipped_;
+    lexer_.set_position(p + 1);
+    return;
+  }
   // Each top-level operand gets the parser's whole object allowance.
   lexer_.reset_object_count();
   auto operand = cos::parse_object(lexer_, 0);
@@ -113,7 +119,6 @@ void ContentTokenizer::read_operand(std::size_t p, std::uint8_t first) {
   const std::size_t n = data_.size();
   const std::size_t stopped = lexer_.position();
   const std::size_t consumed = stopped > p ? stopped - p : 0;
-  bool skip_whole = false;
   if (first == '(') {
     // Only an unterminated string fails: nothing behind it can be told apart
     // from its text.
@@ -121,20 +126,16 @@ void ContentTokenizer::read_operand(std::size_t p, std::uint8_t first) {
     lexer_.set_position(n);
     return;
   }
-  if (first == '/' || first == '<' || first == '[') {
-    // Retrying one byte further re-reads what the failed container read; a
-    // pass that has done too much of that skips failed containers whole.
-    skip_whole = consumed > 1 && !scan_.allow_reread(consumed);
-  } else {
-    skip_whole = consumed > kLongestRetriedNumber;
-  }
-  if (skip_whole) {
+  if (!container && consumed > kLongestRetriedNumber) {
     skipped_ += consumed;
     lexer_.set_position(stopped);
-  } else {
-    ++skipped_;
-    lexer_.set_position(p + 1);
+    return;
   }
+  // Retried from the next byte: an unclosed "[" loses only itself, and what
+  // stood inside it is read as separate operands.
+  if (container) scan_.note_failed_read(p, stopped);
+  ++skipped_;
+  lexer_.set_position(p + 1);
 }
 
 std::optional<Operation> ContentTokenizer::read_inline_image(std::size_t p) {

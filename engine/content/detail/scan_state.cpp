@@ -9,13 +9,11 @@ namespace pdfdrell::content::detail {
 ScanState::ScanState(ByteSpan data) noexcept
     : data_(data), reread_allowance_(static_cast<std::uint64_t>(data.size()) * 8 + (1u << 20)) {}
 
-bool ScanState::allow_reread(std::size_t consumed) noexcept {
-  if (consumed > reread_allowance_) {
-    reread_allowance_ = 0;
-    return false;
-  }
-  reread_allowance_ -= consumed;
-  return true;
+void ScanState::note_failed_read(std::size_t begin, std::size_t stopped) noexcept {
+  if (stopped <= begin) return;
+  const std::size_t consumed = stopped - begin;
+  reread_allowance_ = consumed >= reread_allowance_ ? 0 : reread_allowance_ - consumed;
+  if (stopped > failed_read_end_) failed_read_end_ = stopped;
 }
 
 std::size_t ScanState::skip_whitespace(std::size_t x) {

@@ -26,14 +26,16 @@ TEST(ScanState, SkipsWhiteSpaceLikeAPlainWalk) {
   }
 }
 
-TEST(ScanState, RereadAllowanceRunsOut) {
+TEST(ScanState, ContainersInsideFailedReadsOnceTheAllowanceIsSpent) {
   const std::string buffer(100, 'x');
   detail::ScanState scan(as_bytes(buffer));
   const std::size_t allowance = 100 * 8 + (1u << 20);
-  EXPECT_TRUE(scan.allow_reread(allowance - 1));
-  EXPECT_TRUE(scan.allow_reread(1));
-  EXPECT_FALSE(scan.allow_reread(1));
-  EXPECT_TRUE(scan.allow_reread(0));
+  scan.note_failed_read(10, 10 + allowance - 1);
+  EXPECT_TRUE(scan.may_read_container(11));  // one byte of allowance left
+  scan.note_failed_read(50, 60);
+  EXPECT_FALSE(scan.may_read_container(11));
+  EXPECT_FALSE(scan.may_read_container(10 + allowance - 2));
+  EXPECT_TRUE(scan.may_read_container(10 + allowance - 1));
 }
 
 // Rule c steps over long white space between the data and "EI".

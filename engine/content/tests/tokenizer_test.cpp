@@ -84,6 +84,22 @@ TEST(ParseContent, LongRejectedNumbersAreSkippedWhole) {
   EXPECT_TRUE(parsed.operations[0].operands.at(0).is_real());
 }
 
+// Every unclosed "[" reads to the end of the buffer before it is stepped over;
+// the pass must not do that for each of them, and still reads what follows.
+TEST(ParseContent, ManyUnclosedBrackets) {
+  const std::string content = std::string(50000, '[') + " q";
+  const ParsedContent parsed = parse_content(as_bytes(content));
+  EXPECT_EQ(show_all(parsed.operations), (Ops{"q [50001,50002)"}));
+  EXPECT_EQ(parsed.skipped, 50000u);
+
+  std::string dicts = "BI /A <<";
+  for (int i = 0; i < 20000; ++i) dicts += " EI BI /A <<";
+  const ParsedContent images = parse_content(as_bytes(dicts));
+  EXPECT_TRUE(images.operations.empty());
+  EXPECT_EQ(images.skipped, dicts.size() - 20000);  // all but the blanks between images
+  EXPECT_EQ(images.fallback_inline_images, 20001u);
+}
+
 TEST(ParseContent, InlineImages) {
   const Case cases[] = {
       {"ends after a pair", "BI /W 1", {"BI <</W 1>> '' [0,7)"}, 0, 0},
