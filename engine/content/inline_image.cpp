@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 #include "engine/content/detail/inline_image_reader.h"
 #include "engine/content/interpreter_route.h"
