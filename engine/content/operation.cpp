@@ -1,6 +1,6 @@
 #include "engine/content/operation.h"
 
-#include "engine/content/detail/object_writer.h"
+#include "engine/cos/serialize.h"
 
 namespace pdfdrell::content {
 namespace {
@@ -21,9 +21,9 @@ void Operation::write(ByteVector& out) const {
     put(out, "BI");
     for (const cos::DictionaryEntry& e : inline_image->dictionary) {
       out.push_back(' ');
-      detail::write_name(e.key(), out);
+      cos::write_name(e.key(), out);
       out.push_back(' ');
-      detail::write_object(e.value, out);
+      cos::serialize_object(e.value, out);
     }
     put(out, " ID ");
     out.insert(out.end(), inline_image->data.begin(), inline_image->data.end());
@@ -31,7 +31,7 @@ void Operation::write(ByteVector& out) const {
     return;
   }
   for (const cos::Object& operand : operands) {
-    detail::write_object(operand, out);
+    cos::serialize_object(operand, out);
     out.push_back(' ');
   }
   put(out, op);

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/detail/object_writer.h"
+#include "engine/cos/serialize.h"
 #include "engine/content/operation.h"
 
 namespace pdfdrell::content::testing {
 
 inline std::string show_object(const cos::Object& o) {
   ByteVector out;
-  detail::write_object(o, out);
+  cos::serialize_object(o, out);
   return std::string(as_chars(out));
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/content/detail/object_writer.h"
+#include "engine/cos/serialize.h"
 #include "engine/content/interpreter_route.h"
 
 namespace pdfdrell::content {
@@ -12,7 +12,7 @@ namespace {
 
 std::string show_dictionary(const cos::Dictionary& d) {
   ByteVector out;
-  detail::write_object(cos::Object(d), out);
+  cos::serialize_object(cos::Object(d), out);
   return std::string(as_chars(out));
 }
 
