@@ -99,29 +99,36 @@ struct XrefSectionPair {
 
 using XrefEntryMap = std::map<std::uint32_t, XrefEntry>;
 
+// The lazy form of the index.
+struct XrefLazyIndex {
+  // Newest first: the section named by startxref, then each /Prev in turn.
+  std::vector<XrefSectionPair> sections;
+  // The largest highest_number of all main and hybrid sections.
+  std::uint32_t highest_listed = 0;
+  // Whether any main or hybrid section lists an object.
+  bool any_listed = false;
+};
+
+// The merged form of the index.
+struct XrefMergedIndex {
+  std::shared_ptr<const XrefEntryMap> entries;
+  // Disagreements between listed and header generations, noted while the
+  // map was built; the opening copies them to the document's warnings.
+  std::shared_ptr<const std::vector<std::string>> generation_notes;
+};
+
 // The cross-reference index of a document. Built once while the document is
 // opened and never changed afterwards; documents share it behind a
 // std::shared_ptr<const XrefIndex>.
 struct XrefIndex {
-  struct Lazy {
-    // Newest first: the section named by startxref, then each /Prev in turn.
-    std::vector<XrefSectionPair> sections;
-    // The largest highest_number of all main and hybrid sections.
-    std::uint32_t highest_listed = 0;
-    // Whether any main or hybrid section lists an object.
-    bool any_listed = false;
-  };
-  struct Merged {
-    std::shared_ptr<const XrefEntryMap> entries;
-    // Disagreements between listed and header generations, noted while the
-    // map was built; the opening copies them to the document's warnings.
-    std::shared_ptr<const std::vector<std::string>> generation_notes;
-  };
+  using Lazy = XrefLazyIndex;
+  using Merged = XrefMergedIndex;
 
   std::variant<Lazy, Merged> form;
 
-  // The merged form with an empty map and no notes.
-  static XrefIndex empty();
+  // The merged form with an empty map and no notes (the same as empty()).
+  XrefIndex();
+  static XrefIndex empty() { return XrefIndex(); }
   static XrefIndex merged(XrefEntryMap entries, std::vector<std::string> generation_notes = {});
   static XrefIndex lazy(std::vector<XrefSectionPair> sections);
 

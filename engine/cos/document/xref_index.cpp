@@ -74,7 +74,9 @@ std::uint64_t listed_rows(const XrefSection& section, const XrefSubsection& sub)
 
 }  // namespace
 
-XrefIndex XrefIndex::empty() { return merged({}, {}); }
+XrefIndex::XrefIndex()
+    : form(Merged{std::make_shared<const XrefEntryMap>(),
+                  std::make_shared<const std::vector<std::string>>()}) {}
 
 XrefIndex XrefIndex::merged(XrefEntryMap entries, std::vector<std::string> generation_notes) {
   XrefIndex index;
