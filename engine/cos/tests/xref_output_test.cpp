@@ -18,9 +18,9 @@ std::string text(const ByteVector& v) { return std::string(as_chars(v)); }
 
 TEST(XrefTable, CompleteFileGetsEntryZeroAndTwentyByteRows) {
   XrefEntries entries;
-  entries.set(1, XrefOutEntry::in_file(15, 0));
-  entries.set(2, XrefOutEntry::in_file(1234567, 0));
-  entries.set(3, XrefOutEntry::free(7));
+  entries.set(1, XrefEntry::in_file(15, 0));
+  entries.set(2, XrefEntry::in_file(1234567, 0));
+  entries.set(3, XrefEntry::free(7));
   ByteVector out;
   write_xref_table(entries, true, out);
   EXPECT_EQ(text(out),
@@ -43,7 +43,7 @@ TEST(XrefTable, UpdatesListOnlyTheirRunsInAscendingOrder) {
   };
   for (const Case& c : kCases) {
     XrefEntries entries;
-    for (std::uint32_t n : c.numbers) entries.set(n, XrefOutEntry::in_file(100, 0));
+    for (std::uint32_t n : c.numbers) entries.set(n, XrefEntry::in_file(100, 0));
     ByteVector out;
     write_xref_table(entries, false, out);
     EXPECT_EQ(text(out), c.expected);
@@ -52,11 +52,11 @@ TEST(XrefTable, UpdatesListOnlyTheirRunsInAscendingOrder) {
 
 TEST(XrefEntries, LaterSettingOfANumberWins) {
   XrefEntries entries;
-  entries.set(4, XrefOutEntry::in_file(10, 0));
-  entries.set(2, XrefOutEntry::in_file(20, 0));
-  entries.set(4, XrefOutEntry::free(3));
+  entries.set(4, XrefEntry::in_file(10, 0));
+  entries.set(2, XrefEntry::in_file(20, 0));
+  entries.set(4, XrefEntry::free(3));
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(*entries.find(4), XrefOutEntry::free(3));
+  EXPECT_EQ(*entries.find(4), XrefEntry::free(3));
   EXPECT_EQ(entries.sorted().front().first, 2u);
 }
 
@@ -90,8 +90,8 @@ ParsedXrefStream parse_written_stream(const ByteVector& out) {
 
 TEST(XrefStream, DictionaryIsTheTrailerWithStreamKeys) {
   XrefEntries entries;
-  entries.set(1, XrefOutEntry::in_file(15, 0));
-  entries.set(2, XrefOutEntry::in_stream(5, 1));
+  entries.set(1, XrefEntry::in_file(15, 0));
+  entries.set(2, XrefEntry::in_object_stream(5, 1));
   Dictionary trailer{{names::Root, Object(ObjectId{1, 0})}, {names::Prev, Object(9)}};
   ByteVector out;
   write_xref_stream(out, 0, trailer, entries, 3);
@@ -120,7 +120,7 @@ TEST(XrefStream, WidthsFollowTheLargestValues) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.offset);
     XrefEntries entries;
-    entries.set(7, XrefOutEntry::in_file(c.offset, 0));
+    entries.set(7, XrefEntry::in_file(c.offset, 0));
     Dictionary trailer;
     if (c.with_prev) trailer.set(names::Prev, Object(100));
     ByteVector out;
@@ -133,9 +133,9 @@ TEST(XrefStream, WidthsFollowTheLargestValues) {
 
 TEST(XrefStream, RowsUndoToTheEntries) {
   XrefEntries entries;
-  entries.set(1, XrefOutEntry::in_file(70000, 2));
-  entries.set(2, XrefOutEntry::in_stream(9, 3));
-  entries.set(4, XrefOutEntry::free(1));
+  entries.set(1, XrefEntry::in_file(70000, 2));
+  entries.set(2, XrefEntry::in_object_stream(9, 3));
+  entries.set(4, XrefEntry::free(1));
   Dictionary trailer{{names::Prev, Object(50)}};
   ByteVector out;
   write_xref_stream(out, 1000, trailer, entries, 9);
@@ -164,11 +164,11 @@ TEST(XrefStream, QpdfReadsACompleteFileEndedByOne) {
   const std::string_view header = "%PDF-1.5\n";
   out.insert(out.end(), header.begin(), header.end());
   XrefEntries entries;
-  entries.set(1, XrefOutEntry::in_file(out.size(), 0));
+  entries.set(1, XrefEntry::in_file(out.size(), 0));
   write_indirect_object(1, 0, Object(Dictionary{{names::Type, Object(names::Catalog)},
                                                 {names::Pages, Object(ObjectId{2, 0})}}),
                         out);
-  entries.set(2, XrefOutEntry::in_file(out.size(), 0));
+  entries.set(2, XrefEntry::in_file(out.size(), 0));
   write_indirect_object(
       2, 0,
       Object(Dictionary{{names::Type, Object(names::Pages)},

@@ -49,11 +49,20 @@ Object id_string(const std::array<std::uint8_t, 16>& id) {
   return Object(PdfString{std::string(reinterpret_cast<const char*>(id.data()), id.size()), true});
 }
 
+// The type field of a stream row: 0 free, 1 in the file, 2 in an object stream.
+std::uint8_t row_type(XrefEntry::Kind kind) {
+  switch (kind) {
+    case XrefEntry::Kind::InFile: return 1;
+    case XrefEntry::Kind::InObjectStream: return 2;
+    default: return 0;
+  }
+}
+
 void put(ByteVector& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
 // Consecutive numbers form one subsection: (first number, count) for each.
 template <class F>
-void for_each_run(std::span<const std::pair<std::uint32_t, XrefOutEntry>> rows, F&& f) {
+void for_each_run(std::span<const std::pair<std::uint32_t, XrefEntry>> rows, F&& f) {
   std::size_t i = 0;
   while (i < rows.size()) {
     std::size_t j = i + 1;
@@ -65,7 +74,7 @@ void for_each_run(std::span<const std::pair<std::uint32_t, XrefOutEntry>> rows, 
 
 }  // namespace
 
-void XrefEntries::set(std::uint32_t number, XrefOutEntry entry) {
+void XrefEntries::set(std::uint32_t number, XrefEntry entry) {
   if (!rows_.empty() && rows_.back().first >= number) sorted_ = false;
   rows_.emplace_back(number, entry);
 }
@@ -87,12 +96,12 @@ void XrefEntries::normalise() const {
   sorted_ = true;
 }
 
-std::span<const std::pair<std::uint32_t, XrefOutEntry>> XrefEntries::sorted() const {
+std::span<const std::pair<std::uint32_t, XrefEntry>> XrefEntries::sorted() const {
   normalise();
   return rows_;
 }
 
-const XrefOutEntry* XrefEntries::find(std::uint32_t number) const {
+const XrefEntry* XrefEntries::find(std::uint32_t number) const {
   normalise();
   auto it = std::lower_bound(rows_.begin(), rows_.end(), number,
                              [](const auto& row, std::uint32_t n) { return row.first < n; });
@@ -108,11 +117,11 @@ std::size_t XrefEntries::size() const {
 
 void write_xref_table(const XrefEntries& entries, bool complete_file, ByteVector& out) {
   put(out, "xref\n");
-  std::span<const std::pair<std::uint32_t, XrefOutEntry>> given = entries.sorted();
-  std::vector<std::pair<std::uint32_t, XrefOutEntry>> with_zero;
+  std::span<const std::pair<std::uint32_t, XrefEntry>> given = entries.sorted();
+  std::vector<std::pair<std::uint32_t, XrefEntry>> with_zero;
   if (complete_file && (given.empty() || given.front().first != 0)) {
     with_zero.reserve(given.size() + 1);
-    with_zero.emplace_back(0, XrefOutEntry::free(65535));
+    with_zero.emplace_back(0, XrefEntry::free(65535));
     with_zero.insert(with_zero.end(), given.begin(), given.end());
     given = with_zero;
   }
@@ -130,8 +139,8 @@ void write_xref_table(const XrefEntries& entries, bool complete_file, ByteVector
     out.resize(at + (end - begin) * 20);
     std::uint8_t* line = out.data() + at;
     for (std::size_t i = begin; i < end; ++i, line += 20) {
-      const XrefOutEntry& e = given[i].second;
-      const bool in_use = e.kind == XrefOutEntry::Kind::InFile;
+      const XrefEntry& e = given[i].second;
+      const bool in_use = e.kind == XrefEntry::Kind::InFile;
       // An offset beyond ten digits cannot be named by a table; such a file
       // would be over 9 GB, far past anything we hold in memory.
       put_padded(in_use ? std::min<std::uint64_t>(e.offset, 9999999999ull) : 0, 10, line);
@@ -156,9 +165,9 @@ void write_startxref(std::uint64_t offset, ByteVector& out) {
 void write_xref_stream(ByteVector& out, std::uint64_t base_offset, Dictionary& trailer,
                        XrefEntries& entries, std::uint32_t stream_number) {
   const std::uint64_t own_offset = base_offset + out.size();
-  entries.set(stream_number, XrefOutEntry::in_file(own_offset, 0));
+  entries.set(stream_number, XrefEntry::in_file(own_offset, 0));
   if (!trailer.contains(names::Prev) && !entries.contains(0)) {
-    entries.set(0, XrefOutEntry::free(65535));
+    entries.set(0, XrefEntry::free(65535));
   }
   const auto rows = entries.sorted();
 
@@ -166,15 +175,16 @@ void write_xref_stream(ByteVector& out, std::uint64_t base_offset, Dictionary& t
   std::uint64_t max_third = 0;
   for (const auto& [number, e] : rows) {
     switch (e.kind) {
-      case XrefOutEntry::Kind::Free:
+      case XrefEntry::Kind::None:
+      case XrefEntry::Kind::Free:
         max_third = std::max<std::uint64_t>(max_third, e.generation);
         break;
-      case XrefOutEntry::Kind::InFile:
+      case XrefEntry::Kind::InFile:
         max_second = std::max(max_second, e.offset);
         max_third = std::max<std::uint64_t>(max_third, e.generation);
         break;
-      case XrefOutEntry::Kind::InStream:
-        max_second = std::max<std::uint64_t>(max_second, e.stream);
+      case XrefEntry::Kind::InObjectStream:
+        max_second = std::max<std::uint64_t>(max_second, e.stream_number);
         max_third = std::max<std::uint64_t>(max_third, e.index);
         break;
     }
@@ -192,11 +202,12 @@ void write_xref_stream(ByteVector& out, std::uint64_t base_offset, Dictionary& t
     std::uint64_t second = 0;
     std::uint64_t third = 0;
     switch (e.kind) {
-      case XrefOutEntry::Kind::Free: third = e.generation; break;
-      case XrefOutEntry::Kind::InFile: second = e.offset; third = e.generation; break;
-      case XrefOutEntry::Kind::InStream: second = e.stream; third = e.index; break;
+      case XrefEntry::Kind::None:
+      case XrefEntry::Kind::Free: third = e.generation; break;
+      case XrefEntry::Kind::InFile: second = e.offset; third = e.generation; break;
+      case XrefEntry::Kind::InObjectStream: second = e.stream_number; third = e.index; break;
     }
-    row[0] = static_cast<std::uint8_t>(e.kind);
+    row[0] = row_type(e.kind);
     put_be(second, w2, row + 1);
     put_be(third, w3, row + 1 + w2);
     *dst++ = 2;

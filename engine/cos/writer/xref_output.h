@@ -12,55 +12,37 @@
 #include <vector>
 
 #include "engine/base/bytes.h"
+#include "engine/cos/document/xref.h"
 #include "engine/cos/object.h"
 
 namespace pdfdrell::cos {
 
-// One row of written cross-reference data. Offsets are those the file names:
-// the position in the output plus the caller's base.
-struct XrefOutEntry {
-  enum class Kind : std::uint8_t { Free = 0, InFile = 1, InStream = 2 };
-  Kind kind = Kind::Free;
-  std::uint16_t generation = 0;  // Free and InFile
-  std::uint64_t offset = 0;      // InFile
-  std::uint32_t stream = 0;      // InStream: the object stream's number
-  std::uint32_t index = 0;       // InStream: the position within it
-
-  static XrefOutEntry free(std::uint16_t generation) { return {Kind::Free, generation, 0, 0, 0}; }
-  static XrefOutEntry in_file(std::uint64_t offset, std::uint16_t generation) {
-    return {Kind::InFile, generation, offset, 0, 0};
-  }
-  static XrefOutEntry in_stream(std::uint32_t stream, std::uint32_t index) {
-    return {Kind::InStream, 0, 0, stream, index};
-  }
-  friend bool operator==(const XrefOutEntry&, const XrefOutEntry&) = default;
-};
-
 // The entries of one section, by object number. A whole-document write adds
 // them in ascending order, which costs nothing more than a push; any other
 // order is sorted once when the section is written. Setting a number twice
-// keeps the later entry.
+// keeps the later entry. Offsets are those the file names: the position in
+// the output plus the caller's base. The none kind is never set.
 class XrefEntries {
  public:
-  void set(std::uint32_t number, XrefOutEntry entry);
+  void set(std::uint32_t number, XrefEntry entry);
   void reserve(std::size_t n) { rows_.reserve(n); }
   bool contains(std::uint32_t number) const;
-  const XrefOutEntry* find(std::uint32_t number) const;
+  const XrefEntry* find(std::uint32_t number) const;
   std::size_t size() const;
   bool empty() const { return rows_.empty(); }
   // Ascending by number, one entry per number.
-  std::span<const std::pair<std::uint32_t, XrefOutEntry>> sorted() const;
+  std::span<const std::pair<std::uint32_t, XrefEntry>> sorted() const;
 
  private:
   void normalise() const;
 
-  mutable std::vector<std::pair<std::uint32_t, XrefOutEntry>> rows_;
+  mutable std::vector<std::pair<std::uint32_t, XrefEntry>> rows_;
   mutable bool sorted_ = true;
 };
 
 // "xref\n" and the rows. A complete file gets entry 0 (free, generation 65535)
 // in front; an update lists only what it was given, "0 0\n" when nothing.
-// Only Free and InFile entries belong in a table.
+// Only free and in-file entries belong in a table.
 void write_xref_table(const XrefEntries& entries, bool complete_file, ByteVector& out);
 void write_trailer_keyword(ByteVector& out);
 // "\nstartxref\n", the offset, "\n%%EOF\n".
