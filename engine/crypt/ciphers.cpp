@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/crypt/detail/aes_append.h"
+
 namespace pdfdrell::crypt {
 namespace {
 
@@ -76,15 +78,24 @@ void cbc_in_place(ByteSpan key, AesIv iv, std::uint8_t* data, std::size_t size, 
 
 }  // namespace
 
-ByteVector aes_cbc_encrypt(ByteSpan key, AesIv iv, ByteSpan data, bool pad) {
+namespace detail {
+
+void aes_cbc_encrypt_append(ByteSpan key, AesIv iv, ByteSpan data, bool pad, ByteVector& out) {
   const std::size_t remainder = data.size() % kBlock;
   // PKCS #7 always adds at least one byte; zero fill only completes a block.
   const std::size_t fill = (pad || remainder != 0) ? kBlock - remainder : 0;
+  const std::size_t start = out.size();
+  out.reserve(start + data.size() + fill);
+  out.insert(out.end(), data.begin(), data.end());
+  out.resize(start + data.size() + fill, pad ? static_cast<std::uint8_t>(fill) : std::uint8_t{0});
+  cbc_in_place(key, iv, out.data() + start, out.size() - start, true);
+}
+
+}  // namespace detail
+
+ByteVector aes_cbc_encrypt(ByteSpan key, AesIv iv, ByteSpan data, bool pad) {
   ByteVector out;
-  out.reserve(data.size() + fill);
-  out.assign(data.begin(), data.end());
-  out.resize(data.size() + fill, pad ? static_cast<std::uint8_t>(fill) : std::uint8_t{0});
-  cbc_in_place(key, iv, out.data(), out.size(), true);
+  detail::aes_cbc_encrypt_append(key, iv, data, pad, out);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -62,24 +63,34 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A one-page-tree PDF with a correct cross-reference table.
-inline std::string minimal_pdf() {
-  const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
+// A PDF of the given objects (numbered from 1, the first the catalog) with a
+// correct cross-reference table.
+inline std::string make_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra = "") {
   std::string out = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < objects.size(); ++i) {
     offsets.push_back(out.size());
     out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
   const std::size_t xref = out.size();
-  out += "xref\n0 3\n0000000000 65535 f \n";
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (std::size_t offset : offsets) {
     char line[32];
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
     out += line;
   }
-  out += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailer_extra +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
+}
+
+inline std::string minimal_pdf() {
+  return make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Just enough of PDF syntax for qpdf's --show-object output.
@@ -104,6 +115,8 @@ struct PdfValue {
 class MiniParser {
  public:
   explicit MiniParser(std::string_view s) : s_(s) {}
+
+  std::size_t position() const { return pos_; }
 
   PdfValue value() {
     skip_space();
