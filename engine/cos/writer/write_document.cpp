@@ -8,7 +8,7 @@
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/cos/serialize.h"
-#include "engine/cos/writer/detail/flate_stream.h"
+#include "engine/cos/stream_decode.h"
 #include "engine/cos/writer/detail/write_crypt.h"
 #include "engine/cos/writer/xref_output.h"
 
@@ -73,7 +73,7 @@ Expected<void, CosError> flush_object_stream(PendingObjectStream& pending, const
   Dictionary dict{{names::Type, Object(names::ObjStm)},
                   {names::N, Object(static_cast<std::int64_t>(pending.count))},
                   {names::First, Object(static_cast<std::int64_t>(pending.offsets.size()))}};
-  SharedObject stream = make_shared_object(Object(writer_detail::flate_stream(std::move(dict), content)));
+  SharedObject stream = make_shared_object(Object(make_flate_stream(std::move(dict), content)));
   entries.set(next_free, XrefEntry::in_file(out.size(), 0));
   stream = encrypt_for_write(document, std::nullopt, next_free, 0, std::move(stream));
   write_indirect_object(next_free, 0, *stream, out);

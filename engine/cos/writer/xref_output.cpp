@@ -5,7 +5,7 @@
 
 #include "engine/cos/names.h"
 #include "engine/cos/serialize.h"
-#include "engine/cos/writer/detail/flate_stream.h"
+#include "engine/cos/stream_decode.h"
 
 namespace pdfdrell::cos {
 namespace {
@@ -230,7 +230,7 @@ void write_xref_stream(ByteVector& out, std::uint64_t base_offset, Dictionary& t
   dict.set(names::W, Object(Array{Object(1), Object(static_cast<std::int64_t>(w2)),
                                   Object(static_cast<std::int64_t>(w3))}));
   dict.set(names::Index, Object(std::move(index)));
-  Stream stream = writer_detail::flate_stream(std::move(dict), predicted);
+  Stream stream = make_flate_stream(std::move(dict), predicted);
   stream.dict.set(names::DecodeParms,
                   Object(Dictionary{{names::Predictor, Object(12)},
                                     {names::Columns, Object(static_cast<std::int64_t>(columns))}}));
