@@ -11,6 +11,7 @@
 #include "engine/cos/tests/writer_fixtures.h"
 #include "engine/cos/writer/save.h"
 #include "engine/cos/writer/write_document.h"
+#include "engine/crypt/new_encryption.h"
 
 namespace pdfdrell::cos {
 namespace {
@@ -170,6 +171,100 @@ TEST(WriterRoundTrip, RealFilesPassQpdfAfterRewriteAndUpdate) {
     }
   }
   EXPECT_GT(checked, 40);
+}
+
+}  // namespace
+}  // namespace pdfdrell::cos
+
+namespace pdfdrell::cos {
+namespace {
+
+// The encryption dictionary a document set up for new security carries.
+Dictionary encryption_dictionary(const crypt::SecurityDictionary& sd) {
+  auto bytes = [](const ByteVector& v) { return Object::new_string(std::string(as_chars(v)), true); };
+  Dictionary d{{names::Filter, Object(Name("Standard"))},
+               {"V", Object(sd.v)},
+               {"R", Object(sd.r)},
+               {names::Length, Object(sd.length)},
+               {"O", bytes(sd.o)},
+               {"U", bytes(sd.u)},
+               {"P", Object(sd.p)}};
+  if (sd.v >= 4) {
+    Dictionary cf;
+    for (const crypt::CryptFilterEntry& f : sd.crypt_filters) {
+      const bool aes256 = f.method == crypt::CryptMethod::AesV3;
+      cf.set(as_chars(f.name),
+             Object(Dictionary{{"CFM", Object(Name(aes256 ? "AESV3" : "AESV2"))},
+                               {"AuthEvent", Object(Name("DocOpen"))},
+                               {names::Length, Object(aes256 ? 32 : 16)}}));
+    }
+    d.set("CF", Object(std::move(cf)));
+    d.set("StmF", Object::new_name(as_chars(sd.stm_f)));
+    d.set("StrF", Object::new_name(as_chars(sd.str_f)));
+    if (!sd.encrypt_metadata) d.set("EncryptMetadata", Object(false));
+  }
+  if (sd.r >= 5) {
+    d.set("OE", bytes(sd.oe));
+    d.set("UE", bytes(sd.ue));
+    d.set("Perms", bytes(sd.perms));
+  }
+  return d;
+}
+
+// A document given new password security is written encrypted at every
+// level; qpdf reads it with the password and finds our strings in the clear.
+TEST(WriterRoundTrip, NewSecurityEncryptsEveryStringAndStream) {
+  if (!testing::peer_available("qpdf")) GTEST_SKIP() << "qpdf missing";
+  using crypt::EncryptionLevel;
+  for (EncryptionLevel level : {EncryptionLevel::Rc4Key40, EncryptionLevel::Rc4Key128,
+                                EncryptionLevel::Aes128, EncryptionLevel::Aes256}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    for (bool object_streams : {false, true}) {
+      Document d = Document::create();
+      const std::string content = "BT /F1 12 Tf (visible text) Tj ET";
+      const std::uint32_t c = d.next_object_number();
+      d.set_object(c, 0, Object(Stream::make(Dictionary{}, ByteVector(content.begin(), content.end()))));
+      const std::uint32_t page = d.add_object(Dictionary{{names::Type, Object(names::Page)},
+                                                         {names::Parent, Object(ObjectId{1, 0})},
+                                                         {names::MediaBox, Object(Array{0, 0, 200, 200})},
+                                                         {names::Contents, Object(ObjectId{c, 0})}});
+      d.set_object(1, 0, Object(Dictionary{{names::Type, Object(names::Pages)},
+                                           {names::Kids, Object(Array{Object(ObjectId{page, 0})})},
+                                           {names::Count, Object(1)}}));
+      const std::uint32_t info = d.add_object(Dictionary{{names::Title, Object::new_string("plain title")}});
+      d.trailer.set(names::Info, Object(ObjectId{info, 0}));
+      const std::string id = "0123456789abcdef";
+      d.trailer.set(names::ID, Object(Array{Object::new_string(id, true), Object::new_string(id, true)}));
+
+      crypt::NewEncryption request;
+      request.user_password = "user";
+      request.owner_password = "owner";
+      request.permissions = crypt::kPermissionMask;
+      request.level = level;
+      d.write_security = crypt::setup_new_encryption(request, as_bytes(id));
+      const std::uint32_t encrypt = d.add_object(encryption_dictionary(d.write_security->dictionary()));
+      d.write_encrypt_object = encrypt;
+      d.trailer.set(names::Encrypt, Object(ObjectId{encrypt, 0}));
+      d.security_changed = true;
+
+      SaveOptions options;
+      options.object_streams = object_streams;
+      auto out = save_document(d, options);
+      ASSERT_TRUE(out.has_value()) << out.error().message();
+      const std::string text = text_of(*out);
+      EXPECT_EQ(text.find("plain title"), std::string::npos);
+      EXPECT_EQ(text.find("visible text"), std::string::npos);
+      testing::TempDir dir;
+      const std::string path = (dir / "enc.pdf").string();
+      testing::write_file(path, text);
+      auto check = testing::run_peer({"qpdf", "--password=user", "--check", path});
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      auto json = testing::run_peer({"qpdf", "--password=user", "--json", path});
+      EXPECT_NE(json.out.find("plain title"), std::string::npos);
+      auto content_out = testing::run_peer({"qpdf", "--password=user", "--qdf", "--object-streams=disable", path, "-"});
+      EXPECT_NE(content_out.out.find("visible text"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
