@@ -21,8 +21,6 @@ constexpr std::size_t kObjectStreamMembers = 100;
 constexpr std::size_t kObjectStreamBytes = 8388607;
 constexpr std::uint32_t kLastNumber = 4294967295u;
 
-void put(ByteVector& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
-
 const crypt::SharedSecurityHandler& write_handler(const Document& d) {
   return d.security_changed ? d.write_security : d.read_security;
 }
@@ -261,12 +259,11 @@ Expected<ByteVector, CosError> write_document(const Document& document, const Sa
   const std::size_t record_count = walk.records.size();
   if (record_count >= kLastNumber) return make_unexpected(too_many_objects_error());
 
-  ByteVector out;
+  const std::string header =
+      "%PDF-" + header_version(doc, options.object_streams) + "\n%\xE2\xE3\xCF\xD3\n";
+  ByteVector out(header.begin(), header.end());
   // Most objects come straight from the file; its size is a fair first guess.
   out.reserve(doc.file_bytes ? doc.file_bytes->size() + 4096 : 4096);
-  put(out, "%PDF-");
-  put(out, header_version(doc, options.object_streams));
-  put(out, "\n%\xE2\xE3\xCF\xD3\n");
 
   const bool encrypted = write_handler(doc) != nullptr;
   const std::vector<bool> kept_out = options.object_streams
