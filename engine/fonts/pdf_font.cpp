@@ -153,10 +153,7 @@ std::optional<ByteVector> PdfFont::encode_text(std::string_view text) const {
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
   std::unordered_map<char32_t, std::uint32_t> codes;
-  auto offer = [&](char32_t c, std::uint32_t code) {
-    auto [it, added] = codes.try_emplace(c, code);
-    if (!added && code < it->second) it->second = code;
-  };
+  auto offer = [&](char32_t c, std::uint32_t code) { insert_lowest_code(codes, c, code); };
   for (char32_t c : wanted) {
     if (auto it = char_to_code.find(c); it != char_to_code.end()) offer(c, it->second);
   }
@@ -236,9 +233,7 @@ void PdfFont::finish() {
   char_to_code.clear();
   auto consider = [&](std::uint32_t code, const std::string& text) {
     auto c = single_char(text);
-    if (!c || !code_shows_char(code, *c)) return;
-    auto [it, added] = char_to_code.try_emplace(*c, code);
-    if (!added && code < it->second) it->second = code;
+    if (c && code_shows_char(code, *c)) insert_lowest_code(char_to_code, *c, code);
   };
   for (const auto& [code, entry] : code_text_map.singles) consider(code, entry.second);
   for (const auto& [code, text] : code_text_map.encoding) consider(code, text);

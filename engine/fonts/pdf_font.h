@@ -106,6 +106,13 @@ struct PdfFont {
   void finish();
 };
 
+// Stores the code for the character unless it already has a lower one.
+inline void insert_lowest_code(std::unordered_map<char32_t, std::uint32_t>& map, char32_t c,
+                               std::uint32_t code) {
+  auto [it, added] = map.try_emplace(c, code);
+  if (!added && code < it->second) it->second = code;
+}
+
 // Reads a font dictionary; never fails: missing entries keep the defaults.
 // Streams are decoded at 16 MiB a filter within the context's budget.
 PdfFont load_pdf_font(FontStreamContext& context, const cos::Dictionary& font);
