@@ -1,5 +1,6 @@
 #include "engine/fonts/sfnt.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/fonts/detail/big_endian.h"
@@ -56,6 +57,16 @@ std::uint16_t SfntFont::units_per_em() const {
   auto head = table(table_tag("head"));
   if (!head) return 0;
   return read_u16(*head, 18).value_or(0);
+}
+
+std::optional<std::uint16_t> SfntFont::advance_width(std::uint32_t glyph) const {
+  auto hhea = table(table_tag("hhea"));
+  auto hmtx = table(table_tag("hmtx"));
+  if (!hhea || !hmtx) return std::nullopt;
+  auto long_metrics = read_u16(*hhea, 34);
+  if (!long_metrics || *long_metrics == 0) return std::nullopt;
+  std::size_t index = std::min<std::size_t>(glyph, *long_metrics - 1u);
+  return read_u16(*hmtx, index * 4);
 }
 
 std::optional<Charmap> SfntFont::charmap() const {

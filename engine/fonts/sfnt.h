@@ -81,6 +81,10 @@ class SfntFont {
   std::optional<Charmap> charmap() const;
   // unitsPerEm from 'head'; 0 when missing (callers read 0 as 1).
   std::uint16_t units_per_em() const;
+  // The glyph's horizontal advance in font units from 'hhea' and 'hmtx'
+  // (glyphs past the last long metric share its advance); nothing when the
+  // tables are missing or too short.
+  std::optional<std::uint16_t> advance_width(std::uint32_t glyph) const;
 
  private:
   SfntFont(ByteSpan program, std::uint16_t table_count)

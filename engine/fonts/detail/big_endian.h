@@ -10,6 +10,11 @@
 
 namespace pdfdrell::fonts::detail {
 
+inline std::optional<std::uint8_t> read_u8(ByteSpan data, std::size_t at) {
+  if (at >= data.size()) return std::nullopt;
+  return data[at];
+}
+
 inline std::optional<std::uint16_t> read_u16(ByteSpan data, std::size_t at) {
   if (at > data.size() || data.size() - at < 2) return std::nullopt;
   return static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);

@@ -50,6 +50,16 @@ std::optional<DecodedChar> decode_utf8_at(std::string_view text, std::size_t at)
   return DecodedChar{c, length};
 }
 
+char32_t next_char_lossy(std::string_view text, std::size_t& at) {
+  auto decoded = decode_utf8_at(text, at);
+  if (!decoded) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += decoded->length;
+  return decoded->character;
+}
+
 bool is_char_boundary(std::string_view text, std::size_t at) {
   if (at == 0 || at == text.size()) return true;
   if (at > text.size()) return false;

@@ -19,6 +19,18 @@ struct DecodedChar {
 };
 std::optional<DecodedChar> decode_utf8_at(std::string_view text, std::size_t at);
 
+// The character at `at`, moving `at` behind it; a byte that starts no
+// well-formed character reads as U+FFFD and is stepped over alone. Call only
+// while `at` is inside the text.
+char32_t next_char_lossy(std::string_view text, std::size_t& at);
+
+// Calls `visit` with each character of the text, read as next_char_lossy does.
+template <class Visit>
+void for_each_char(std::string_view text, Visit visit) {
+  std::size_t at = 0;
+  while (at < text.size()) visit(next_char_lossy(text, at));
+}
+
 // True when `at` is 0, the size of the text, or the first byte of a character.
 bool is_char_boundary(std::string_view text, std::size_t at);
 

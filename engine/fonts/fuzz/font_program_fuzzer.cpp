@@ -5,7 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "engine/fonts/embedded_program.h"
 #include "engine/fonts/font_names.h"
+#include "engine/fonts/glyph_outline.h"
 #include "engine/fonts/legacy_thai.h"
 #include "engine/fonts/sfnt.h"
 #include "engine/fonts/shaping.h"
@@ -27,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto loca = font->table(table_tag("loca"))) {
       (void)cids_with_outlines(program.subspan(0, std::min<std::size_t>(size, 512)), *loca, true);
     }
+  }
+  for (std::uint32_t glyph : {0u, 1u, 3u, 100u}) (void)glyph_outline_by_id(program, glyph);
+  (void)char_glyph_outline(program, 'A');
+  if (size < (1 << 20)) {
+    pdfdrell::ByteVector copy(data, data + size);
+    (void)add_unicode_cmap_table(copy, {{U'A', 1}, {0x0E01, 2}});
+    if (auto font = SfntFont::parse(copy)) (void)charmap_has_glyph(*font);
   }
   (void)has_thai_mark_positioning(program);
   for (const char* text : {"office AV", "\u0633\u0644\u0627\u0645 12 \u05E9\u05DC\u05D5\u05DD",
