@@ -25,7 +25,7 @@ class Credential {
   };
 
   // No password: the empty user password is still tried.
-  static Credential none() { return Credential(Password{}); }
+  static Credential none() { return Credential(std::in_place_type<Password>); }
   static Credential password(std::string_view text) {
     return Credential(Password{ByteVector(text.begin(), text.end())});
   }
@@ -51,6 +51,9 @@ class Credential {
 
  private:
   explicit Credential(std::variant<Password, Established> value) : value_(std::move(value)) {}
+  // Built in place: moving a variant holding an empty optional draws a false
+  // maybe-uninitialized warning from g++ 12.
+  explicit Credential(std::in_place_type_t<Password> tag) : value_(tag) {}
   void wipe() noexcept {
     if (auto* p = std::get_if<Password>(&value_); p && p->bytes) secure_wipe(*p->bytes);
   }
