@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cos/document/objects.h"
+#include "engine/cos/document/decode_parms.h"
 #include "engine/cos/document/state.h"
 #include "engine/cos/names.h"
 #include "engine/crypt/object_crypt.h"
@@ -101,84 +101,6 @@ std::optional<ByteVector> filter_name_at(const Document& document, const Diction
   const auto bytes = looked_name->as_name();
   if (!bytes) return std::nullopt;
   return ByteVector(bytes->begin(), bytes->end());
-}
-
-// The parameter keys the decoders read, in the order a rebuilt parameter
-// dictionary lists them.
-constexpr std::string_view kDecodeParmKeys[] = {
-    "Predictor", "Colors", "BitsPerComponent", "Columns", "EarlyChange",
-    "K", "Rows", "EndOfLine", "EncodedByteAlign", "EndOfBlock",
-    "BlackIs1", "DamagedRowsBeforeError", "ColorTransform",
-};
-constexpr std::size_t kMaxDecodeSteps = 8;
-
-// One parameter dictionary with its indirect values loaded; `changed` is set
-// when a reference was met.
-Object direct_parameters(const Document& document, const Object& value, bool& changed) {
-  SharedObject holder;
-  const Object* v = &value;
-  if (value.is_reference()) {
-    changed = true;
-    holder = resolve_reference(document, value);
-    v = holder.get();
-  }
-  const Dictionary* d = v->as_dictionary();
-  if (!d) return Object();
-  Dictionary out;
-  for (std::string_view key : kDecodeParmKeys) {
-    const Object* entry = d->find(key);
-    if (!entry) continue;
-    SharedObject entry_holder;
-    if (entry->is_reference()) {
-      changed = true;
-      entry_holder = resolve_reference(document, *entry);
-      entry = entry_holder.get();
-    }
-    if (entry->is_bool() || entry->is_number()) out.set(key, *entry);
-  }
-  if (const Object* globals = d->find("JBIG2Globals"); globals && globals->is_reference()) {
-    out.set("JBIG2Globals", *globals);
-  }
-  return Object(std::move(out));
-}
-
-// /DecodeParms made direct against the dictionary's /Filter: the value as it
-// stands when no reference is met, else rebuilt with the references loaded.
-std::optional<Object> direct_decode_parms(const Document& document, const Dictionary& dict) {
-  const Object* parms = dict.find(names::DecodeParms);
-  if (!parms) return std::nullopt;
-  std::vector<bool> crypt_marks;
-  if (const Object* filter = dict.find(names::Filter)) {
-    if (const Array* array = filter->as_array()) {
-      for (const Object& element : *array) crypt_marks.push_back(is_crypt_name(element));
-    } else {
-      crypt_marks.push_back(is_crypt_name(*filter));
-    }
-  }
-  const auto steps = std::count(crypt_marks.begin(), crypt_marks.end(), false);
-  if (static_cast<std::size_t>(steps) > kMaxDecodeSteps) return *parms;
-
-  bool changed = false;
-  SharedObject holder;
-  const Object* value = parms;
-  if (parms->is_reference()) {
-    changed = true;
-    holder = resolve_reference(document, *parms);
-    value = holder.get();
-  }
-  Object rebuilt;
-  if (const Array* array = value->as_array()) {
-    Array out;
-    const std::size_t n = std::min(crypt_marks.size(), array->size());
-    for (std::size_t i = 0; i < n; ++i) {
-      out.push_back(crypt_marks[i] ? Object() : direct_parameters(document, (*array)[i], changed));
-    }
-    rebuilt = Object(std::move(out));
-  } else {
-    rebuilt = direct_parameters(document, *value, changed);
-  }
-  if (!changed) return *parms;
-  return rebuilt;
 }
 
 CryptMethod stream_method(const crypt::SecurityHandler& handler,
