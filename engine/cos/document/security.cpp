@@ -64,8 +64,9 @@ std::optional<ReadDictionary> encryption_dictionary(const Document& document,
 
 Expected<crypt::SharedSecurityHandler, CosError> handler_for_password(
     const Document& document, const Dictionary& encrypt, const crypt::SecurityDictionary& read,
-    const ByteVector& file_id, const Credential::Password& credential) {
-  auto opened = crypt::authenticate(read, file_id, password_text(credential.bytes));
+    const ByteVector& file_id, const Credential& credential) {
+  const std::optional<ByteVector>& given = credential.password_bytes();
+  auto opened = crypt::authenticate(read, file_id, password_text(given));
   if (opened) return std::move(*opened);
   const crypt::CryptError& error = opened.error();
   if (error.kind != crypt::CryptError::Kind::WrongPassword) {
@@ -75,21 +76,21 @@ Expected<crypt::SharedSecurityHandler, CosError> handler_for_password(
   // password; they stay locked until Document::authenticate is given it.
   if (encrypt_filters_efopen_only(document, encrypt)) {
     if (crypt::SharedSecurityHandler keyless = crypt::open_without_password(read)) {
-      if (credential.bytes && !credential.bytes->empty()) {
+      if (given && !given->empty()) {
         return make_unexpected(CosError::wrong_password());
       }
       return keyless;
     }
   }
-  if (!credential.bytes) return make_unexpected(CosError::password_required());
+  if (!given) return make_unexpected(CosError::password_required());
   return make_unexpected(CosError::wrong_password());
 }
 
 Expected<crypt::SharedSecurityHandler, CosError> handler_for_established(
     const Document& document, const Dictionary& encrypt, const crypt::SecurityDictionary& read,
-    const ByteVector& file_id, const Credential::Established& credential) {
-  const crypt::SharedSecurityHandler& handler = credential.handler;
-  if (!handler || handler->dictionary() != read || credential.file_id != file_id) {
+    const ByteVector& file_id, const Credential& credential) {
+  const crypt::SharedSecurityHandler& handler = credential.handler();
+  if (!handler || handler->dictionary() != read || credential.file_id() != file_id) {
     return make_unexpected(CosError::password_required());
   }
   if (handler->file_key().empty() && !encrypt_filters_efopen_only(document, encrypt)) {
@@ -101,7 +102,7 @@ Expected<crypt::SharedSecurityHandler, CosError> handler_for_established(
 }  // namespace
 
 Expected<void, CosError> parse_encrypt_dictionary(Document& document, Object encrypt_value,
-                                                  Credential credential) {
+                                                  const Credential& credential) {
   // Snapshots taken before no longer describe what loading gives.
   document.state_token = std::make_shared<const StateToken>();
   clear_read_security(document);
@@ -118,12 +119,9 @@ Expected<void, CosError> parse_encrypt_dictionary(Document& document, Object enc
   std::set<std::uint32_t> unencrypted = collect_unencrypted_objects(document, encrypt_value);
 
   Expected<crypt::SharedSecurityHandler, CosError> handler =
-      make_unexpected(CosError::password_required());
-  if (const Credential::Password* password = credential.as_password()) {
-    handler = handler_for_password(document, encrypt, read, file_id, *password);
-  } else if (const Credential::Established* established = credential.as_established()) {
-    handler = handler_for_established(document, encrypt, read, file_id, *established);
-  }
+      credential.kind() == Credential::Kind::Password
+          ? handler_for_password(document, encrypt, read, file_id, credential)
+          : handler_for_established(document, encrypt, read, file_id, credential);
   if (!handler) return make_unexpected(std::move(handler.error()));
 
   document.read_security = std::move(*handler);

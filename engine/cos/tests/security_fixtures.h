@@ -14,8 +14,7 @@
 #include "engine/cos/document.h"
 #include "engine/cos/document/credential.h"
 #include "engine/cos/document/objects.h"
-#include "engine/cos/document/security.h"
-#include "engine/cos/document/xref_section.h"
+#include "engine/cos/document/open.h"
 #include "engine/cos/error.h"
 #include "engine/cos/stream_decode.h"
 #include "tools/testing/pdf_builder.h"
@@ -74,26 +73,8 @@ inline std::shared_ptr<const ByteVector> shared_file(std::string_view bytes) {
   return std::make_shared<const ByteVector>(bytes.begin(), bytes.end());
 }
 
-// Reads the file's newest cross-reference section and its encryption
-// dictionary: what opening does for a file of one revision.
 inline Expected<Document, CosError> open_file(std::string_view bytes, Credential credential) {
-  Document document = Document::blank(shared_file(bytes));
-  const std::size_t at = bytes.rfind("startxref");
-  if (at == std::string_view::npos) return make_unexpected(CosError::syntax("no startxref", 0));
-  const std::uint64_t offset = std::stoull(std::string(bytes.substr(at + 9, 24)));
-  XrefEntryMap entries;
-  std::vector<std::uint32_t> suspects;
-  std::uint64_t rows = 0;
-  std::vector<std::string> warnings;
-  auto trailer = merge_xref_section({document.file()}, offset, entries, suspects, rows, warnings);
-  if (!trailer) return make_unexpected(trailer.error());
-  document.xref_index = std::make_shared<const XrefIndex>(XrefIndex::merged(std::move(entries)));
-  document.trailer = trailer->trailer;
-  if (const Object* encrypt = document.trailer.find("Encrypt")) {
-    auto parsed = parse_encrypt_dictionary(document, *encrypt, std::move(credential));
-    if (!parsed) return make_unexpected(parsed.error());
-  }
-  return document;
+  return open_document(shared_file(bytes), std::move(credential));
 }
 
 inline Credential password(std::string_view text) { return Credential::password(text); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,18 @@ TEST(EncryptionDictionary, PeerFiles) {
       {"enc-XI-R6,V5,O=master.pdf", "master", "opened"},
       {"V4-aes.pdf", std::nullopt, "opened"},
       {"V4-aes-clearmeta.pdf", std::nullopt, "opened"},
+      // Only the attachments are encrypted: no password is needed, a wrong
+      // one is still refused.
+      {"enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", std::nullopt, "opened"},
+      {"enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", "", "opened"},
+      {"enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", "x", "the password is incorrect"},
+      {"enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", std::nullopt,
+       "the document is protected by a password"},
+      {"nontrivial-crypt-filter.pdf", std::nullopt, "opened"},
+      // qpdf refuses these two as well.
+      {"short-O-U.pdf", "", "the password is incorrect"},
+      // /Length is misspelt, so the key is taken to be 40 bits long.
+      {"bad-encryption-length.pdf", std::nullopt, "the document is protected by a password"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -226,6 +239,103 @@ TEST(EncryptionDictionary, PeerFiles) {
     if (bytes.empty()) continue;  // not every suite has every file
     auto opened = open_file(bytes, c.password ? password(*c.password) : Credential::none());
     EXPECT_EQ(error_text(opened), c.outcome);
+  }
+}
+
+// Every encrypted file of the shared test data opens without a password
+// exactly when qpdf opens it, apart from the differences named here.
+TEST(EncryptionDictionary, PeerFilesNeedAPasswordWhenQpdfDoes) {
+  const std::filesystem::path root(PDFDRELL_TESTDATA);
+  if (!std::filesystem::exists(root) || !testing::peer_available("qpdf")) {
+    GTEST_SKIP() << "no test data or no qpdf";
+  }
+  // Files whose only encrypted content is their attachments open here
+  // without the password; qpdf asks for it.
+  const std::set<std::string> attachments_only = {
+      "nontrivial-crypt-filter.pdf", "unfilterable-with-crypt.pdf",
+      "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf"};
+  // qpdf retries a misspelt /Length as 128 bits.
+  const std::set<std::string> qpdf_guesses = {"bad-encryption-length.pdf"};
+  std::size_t checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const std::string bytes = testing::read_file(entry.path());
+    if (bytes.find("/Encrypt") == std::string::npos) continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(entry.path().string());
+    auto ours = open_file(bytes, Credential::none());
+    if (!ours && ours.error().kind() != CosError::Kind::PasswordRequired) continue;  // damaged
+    const testing::PeerResult qpdf =
+        testing::run_peer({"qpdf", "--show-encryption", entry.path().string()});
+    const bool qpdf_refuses = qpdf.out.find("Incorrect password") != std::string::npos ||
+                              qpdf.err.find("invalid password") != std::string::npos;
+    if (attachments_only.contains(name)) {
+      EXPECT_TRUE(ours) << error_text(ours);
+    } else if (qpdf_guesses.contains(name)) {
+      EXPECT_FALSE(ours);
+    } else {
+      EXPECT_EQ(!ours, qpdf_refuses) << error_text(ours);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20u);
+}
+
+// Stream data of encrypted files from peers' suites, decrypted and decoded,
+// against what qpdf shows for the same objects with the same password.
+TEST(EncryptionDictionary, PeerFilesDecryptAsQpdfDoes) {
+  const std::filesystem::path dir =
+      std::filesystem::path(PDFDRELL_TESTDATA) / "qpdf/qpdf/qtest/qpdf";
+  if (!std::filesystem::exists(dir) || !testing::peer_available("qpdf")) {
+    GTEST_SKIP() << "no test data or no qpdf";
+  }
+  struct Case {
+    const char* file;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"enc-R2,V1,U=view,O=master.pdf", "view"},
+      {"enc-R3,V2,U=view,O=master.pdf", "master"},
+      {"enc-R3,V2,U=view,O=view.pdf", "view"},
+      {"enc-XI-R6,V5,U=view,O=master.pdf", "master"},
+      {"enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
+      {"enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
+      {"enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", "attachment"},
+      {"metadata-crypt-filter.pdf", ""},
+      {"V4.pdf", ""},
+      {"V4-aes.pdf", ""},
+      {"V4-clearmeta.pdf", ""},
+      {"V4-aes-clearmeta.pdf", ""},
+      {"encrypted-with-images.pdf", ""},
+      {"encrypted-positive-P.pdf", ""},
+      {"minimal-signed-restricted.pdf", ""},
+      {"leading-junk.pdf", ""},
+  };
+  constexpr std::size_t kStreamsPerFile = 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = testing::read_file(dir / c.file);
+    if (bytes.empty()) continue;
+    auto opened = open_file(bytes, password(c.password));
+    ASSERT_TRUE(opened) << error_text(opened);
+    std::size_t compared = 0;
+    for (std::uint32_t number : opened->object_numbers()) {
+      if (compared == kStreamsPerFile) break;
+      const SharedObject object = load_object_or_null(*opened, number, 0);
+      if (!object->is_stream()) continue;
+      auto ours = decode_stream_data_strict(object->stream(), 1 << 24);
+      if (!ours) continue;  // image filters: qpdf shows raw bytes
+      SCOPED_TRACE(number);
+      testing::TempDir tmp;
+      testing::write_file(tmp / "f.pdf", bytes);
+      const testing::PeerResult theirs = testing::run_peer(
+          {"qpdf", "--show-object=" + std::to_string(number), "--filtered-stream-data",
+           std::string("--password=") + c.password, (tmp / "f.pdf").string()});
+      if (theirs.exit_code != 0) continue;
+      EXPECT_EQ(std::string(ours->begin(), ours->end()), theirs.out);
+      ++compared;
+    }
+    EXPECT_GT(compared, 0u);
   }
 }
 
