@@ -111,6 +111,7 @@ class LazyHeaderPositions {
 };
 
 struct DocumentFork;
+struct ImageBudget;
 
 class Document {
  public:
@@ -191,6 +192,10 @@ class Document {
   // Whether writing the stream encrypted would need the file key, which a
   // document opened without its password does not know.
   bool stream_needs_file_key(const Dictionary& stream_dictionary) const;
+
+  // The image work allowed to an operation on the whole document (image_data.h):
+  // 8192 per byte of the file and of the streams changed in memory, plus 16 GiB.
+  ImageBudget decode_allowance() const;
 
   // The file's "endstream" offsets, found on first use.
   const std::vector<std::uint64_t>& endstream_offset_list() const;
