@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/cos/document/decode_parms.h"
+#include "engine/cos/decode_parms.h"
 #include "engine/cos/document/objects.h"
 #include "engine/filters/chain.h"
 
@@ -72,13 +72,13 @@ Expected<BudgetedBytes, CosError> DecodeBudget::decode_with(const Stream& stream
 Expected<BudgetedBytes, CosError> DecodeBudget::decode_stream(const Document& document,
                                                               const Stream& stream,
                                                               std::uint64_t per_call_limit) {
-  const DecodableStream s = stream_for_decoding(document, stream);
+  const DecodingStream s = stream_for_decoding(document, stream);
   return decode_with(*s, per_call_limit, &decode_counted);
 }
 
 Expected<ByteVector, CosError> DecodeBudget::decode_stream_strict(const Document& document,
                                                                  const Stream& stream) {
-  const DecodableStream s = stream_for_decoding(document, stream);
+  const DecodingStream s = stream_for_decoding(document, stream);
   auto decoded = decode_with(*s, kMax, &decode_counted_strict);
   if (!decoded) return make_unexpected(std::move(decoded.error()));
   return std::move(decoded->bytes);
@@ -90,7 +90,7 @@ Expected<ByteVector, CosError> DecodeBudget::decode_stream_scaled(const Document
   const std::uint64_t r = remaining_;
   if (r == 0 && !stream.raw_bytes().empty()) return make_unexpected(spent());
 
-  const DecodableStream s = stream_for_decoding(document, stream);
+  const DecodingStream s = stream_for_decoding(document, stream);
   auto chain = checked_filter_chain(*s);
   if (!chain) return make_unexpected(CosError::from_filter_error(chain.error()));
   const std::uint64_t scaled =

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/cos/document/cache.h"
-#include "engine/cos/document/decode_parms.h"
+#include "engine/cos/decode_parms.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/filters/ccitt.h"
@@ -142,7 +142,7 @@ Expected<ByteVector, CosError> decode_image(ImageBudget& budget, const Document&
 Expected<ByteVector, CosError> decode_image_data(ImageBudget& budget, const Document& document,
                                                  const Stream& stream, std::uint64_t limit) {
   limit = std::min(limit, kMaxDecodedBytes);
-  const DecodableStream s = resolve_decode_parms(document, stream);
+  const DecodingStream s = resolve_decode_parms(document, stream);
   auto bytes = decode_image(budget, document, *s, limit);
   if (!bytes) return make_unexpected(refused(budget, stream, std::move(bytes.error())));
   return charge_image_data(budget, stream, std::move(*bytes));
@@ -151,7 +151,7 @@ Expected<ByteVector, CosError> decode_image_data(ImageBudget& budget, const Docu
 Expected<ByteVector, CosError> decode_stream_resolved(ImageBudget& budget,
                                                       const Document& document,
                                                       const Stream& stream, std::uint64_t limit) {
-  const DecodableStream s = resolve_decode_parms(document, stream);
+  const DecodingStream s = resolve_decode_parms(document, stream);
   auto bytes = decode_stream_charged(*s, limit, budget);
   if (!bytes) return make_unexpected(refused(budget, stream, std::move(bytes.error())));
   const FilterChainSpecs chain = stream_filter_chain(stream);
@@ -217,7 +217,7 @@ Expected<std::optional<SharedBytes>, CosError> jbig2_globals(const Document& doc
   const SharedObject loaded = resolve_reference(document, *value);
   const Stream* globals = loaded->as_stream();
   if (!globals) return std::optional<SharedBytes>();
-  const DecodableStream g = resolve_decode_parms(document, *globals);
+  const DecodingStream g = resolve_decode_parms(document, *globals);
   auto bytes = decode_stream_charged(*g, kJbig2GlobalsLimit, budget);
   if (!bytes) {
     const CosError& e = bytes.error();
@@ -227,7 +227,7 @@ Expected<std::optional<SharedBytes>, CosError> jbig2_globals(const Document& doc
   bytes->shrink_to_fit();
   auto shared = std::make_shared<const ByteVector>(std::move(*bytes));
 
-  if (cache_key && !g.is_copy() && document.jbig2_globals_cache) {
+  if (cache_key && !g.is_owned() && document.jbig2_globals_cache) {
     if (auto cache = document.jbig2_globals_cache->lock()) {
       std::uint64_t total = shared->size();
       for (const auto& [number, cached] : **cache) total = plus(total, cached->size());

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cos/document/decode_parms.h"
+#include "engine/cos/decode_parms.h"
 #include "engine/cos/document/state.h"
 #include "engine/cos/names.h"
 #include "engine/crypt/object_crypt.h"
@@ -275,10 +275,11 @@ Dictionary strip_crypt_filters(const Document& document, const Stream& stream) {
 
   // The parameters made direct against the item list, so that their
   // positions line up with the items.
-  Dictionary probe = dict;
-  probe.set(names::Filter, Object(items));
-  const std::optional<Object> direct = direct_decode_parms(document, probe);
-  const Object* parms = direct ? &*direct : nullptr;
+  Stream probe;
+  probe.dict = dict;
+  probe.dict.set(names::Filter, Object(items));
+  const DecodingStream direct = resolve_decode_parms(document, probe);
+  const Object* parms = direct->dict.find(names::DecodeParms);
 
   std::optional<Object> new_parms;
   if (parms && parms->is_array()) {

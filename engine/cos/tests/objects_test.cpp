@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <thread>
 
@@ -134,6 +136,42 @@ TEST(Loading, StreamWhoseLengthIsItself) {
   ASSERT_TRUE(five) << five.error().message();
   EXPECT_EQ(as_chars((*five)->stream().raw_bytes()), "data that is long");
   EXPECT_EQ(loading_stack_depth(), 0u);
+}
+
+// Each stream's /Length is the next stream's... 40 deep: the 33rd nested load
+// is refused, its /Length counts as declined and the data end is found by
+// the endstream keyword, so every stream still reads whole. Run on a thread
+// with the 2 MiB stack the program gives its workers.
+TEST(Loading, NestedLengthsStopAt32Levels) {
+  PdfBuilder b;
+  for (std::uint32_t n = 1; n <= 40; ++n) b.stream(n, "", "data " + std::to_string(n), std::to_string(n + 1) + " 0 R");
+  b.object(41, "6");
+  const std::string file = b.build();
+  XrefEntryMap entries;
+  for (std::uint32_t n = 1; n <= 41; ++n) entries[n] = XrefEntry::in_file(b.offset_of(n), 0);
+  const Document d = document_over(file, entries);
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 2u << 20);
+  struct Job {
+    const Document* d;
+    std::string data;
+  } job{&d, {}};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                  auto* j = static_cast<Job*>(p);
+                  SharedObject one = load_object_or_null(*j->d, 1, 0);
+                  if (one->is_stream()) j->data = std::string(as_chars(one->stream().raw_bytes()));
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(job.data, "data 1");
 }
 
 TEST(Loading, CycleErrorWhileTheObjectIsBeingLoaded) {
@@ -278,6 +316,56 @@ TEST(Loading, ManyThreadsLoadOneDocument) {
   }
   for (auto& t : threads) t.join();
   for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+// Objects listed at wrong offsets (found by searching the file) and objects in
+// object streams, loaded from several threads at once: the searches share
+// one scan of the file, the object streams one decode each while cached.
+TEST(Loading, ManyThreadsSearchAndReadObjectStreams) {
+  constexpr std::uint32_t kMisplaced = 2000;
+  constexpr std::uint32_t kStreams = 20;
+  constexpr std::uint32_t kMembers = 50;
+  std::string file = "%PDF-1.7\n";
+  XrefEntryMap entries;
+  for (std::uint32_t n = 1; n <= kMisplaced; ++n) {
+    entries[n] = XrefEntry::in_file(file.size() + 3, 0);  // three bytes too far
+    file += std::to_string(n) + " 0 obj (misplaced " + std::to_string(n) + ") endobj\n";
+  }
+  for (std::uint32_t s = 0; s < kStreams; ++s) {
+    const std::uint32_t stream = 10000 + s;
+    std::string table, body;
+    for (std::uint32_t m = 0; m < kMembers; ++m) {
+      const std::uint32_t member = 20000 + s * kMembers + m;
+      table += std::to_string(member) + " " + std::to_string(body.size()) + " ";
+      body += "[" + std::to_string(member) + "] ";
+      entries[member] = XrefEntry::in_object_stream(stream, m);
+    }
+    const std::string data = table + body;
+    entries[stream] = XrefEntry::in_file(file.size(), 0);
+    file += std::to_string(stream) + " 0 obj << /Type /ObjStm /N " + std::to_string(kMembers) +
+            " /First " + std::to_string(table.size()) + " /Length " + std::to_string(data.size()) +
+            " >>\nstream\n" + data + "\nendstream\nendobj\n";
+  }
+  const Document d = document_over(file, entries);
+
+  std::vector<std::thread> threads;
+  std::vector<int> failures(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint32_t i = 0; i < kMisplaced; i += 7) {
+        const std::uint32_t n = (i + static_cast<std::uint32_t>(t) * 13) % kMisplaced + 1;
+        if (*load_object_or_null(d, n, 0) != Object::new_string("misplaced " + std::to_string(n)))
+          ++failures[t];
+      }
+      for (std::uint32_t i = 0; i < kStreams * kMembers; ++i) {
+        const std::uint32_t n = 20000 + (i * 3 + static_cast<std::uint32_t>(t)) % (kStreams * kMembers);
+        if (*load_object_or_null(d, n, 0) != Object(Array{Object(static_cast<int>(n))})) ++failures[t];
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+  EXPECT_TRUE(unreadable_objects_report(d).empty());
 }
 
 }  // namespace
