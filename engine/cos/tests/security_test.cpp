@@ -2,6 +2,7 @@
 // handler, and files whose encryption dictionary is broken or unsupported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -98,6 +99,26 @@ TEST_F(EncryptedFiles, AnEmptyUserPasswordOpensWithoutOne) {
   EXPECT_EQ(none->read_security, owner);
 }
 
+TEST_F(EncryptedFiles, ARebuiltFileReadsItsEncryptionAgain) {
+  for (const Variant& variant : variants()) {
+    SCOPED_TRACE(variant.name);
+    std::string file = qpdf_encrypted(plain_document(), variant.arguments);
+    const std::size_t at = file.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    file[at + 8] = 'X';  // the chain can no longer be found
+    auto opened = open_file(file, password("us"));
+    ASSERT_TRUE(opened) << error_text(opened);
+    EXPECT_TRUE(opened->revisions->empty());  // rebuilt from object headers
+    ASSERT_TRUE(opened->read_security);
+    const PageContent page = page_content(*opened);
+    EXPECT_EQ(page.note, kPageNote);
+    EXPECT_EQ(page.contents, kPageText);
+    EXPECT_EQ(error_text(open_file(file, password("bad"))), "the password is incorrect");
+    EXPECT_EQ(error_text(open_file(file, Credential::none())),
+              "the document is protected by a password");
+  }
+}
+
 TEST_F(EncryptedFiles, MetadataLeftInTheClear) {
   const std::string file =
       qpdf_encrypted(plain_document(), {"us", "ow", "256", "--cleartext-metadata", "--"});
@@ -150,6 +171,18 @@ TEST(EncryptionDictionary, DanglingEncryptReadsAsUnencrypted) {
               "as unencrypted");
     const SharedObject pages = load_object_or_null(*opened, 2, 0);
     EXPECT_EQ(pages->dictionary().find_string("Note")->bytes, "clear");
+
+    // The same after a rebuild: the warning follows the rebuild's, once.
+    std::string broken = b.build();
+    broken[broken.rfind("startxref") + 8] = 'X';
+    auto rebuilt = open_file(broken, Credential::none());
+    ASSERT_TRUE(rebuilt) << error_text(rebuilt);
+    EXPECT_FALSE(rebuilt->trailer.contains("Encrypt"));
+    ASSERT_FALSE(rebuilt->warnings->empty());
+    EXPECT_EQ(rebuilt->warnings->back(), opened->warnings->front());
+    EXPECT_EQ(std::count(rebuilt->warnings->begin(), rebuilt->warnings->end(),
+                         opened->warnings->front()),
+              1);
   }
 }
 
