@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,27 @@ TEST_F(EncryptedFiles, ARebuiltFileReadsItsEncryptionAgain) {
     EXPECT_EQ(error_text(open_file(file, password("bad"))), "the password is incorrect");
     EXPECT_EQ(error_text(open_file(file, Credential::none())),
               "the document is protected by a password");
+  }
+}
+
+TEST_F(EncryptedFiles, SeveralThreadsDecryptOneDocument) {
+  const std::string file =
+      qpdf_encrypted(plain_document(), {"us", "ow", "256", "--", "--object-streams=generate"});
+  auto opened = open_file(file, password("us"));
+  ASSERT_TRUE(opened) << error_text(opened);
+  const Document& shared = *opened;
+  std::vector<PageContent> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&shared, &seen, i] {
+      for (int round = 0; round < 20; ++round) seen[i] = page_content(shared);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const PageContent& page : seen) {
+    EXPECT_EQ(page.note, kPageNote);
+    EXPECT_EQ(page.contents, kPageText);
+    EXPECT_EQ(page.metadata, kMetadata);
   }
 }
 
