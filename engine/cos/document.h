@@ -18,15 +18,19 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/base/bytes.h"
+#include "engine/base/expected.h"
 #include "engine/cos/detail/guarded.h"
 #include "engine/cos/document/cache.h"
 #include "engine/cos/document/object_stream.h"
+#include "engine/cos/error.h"
 #include "engine/cos/object.h"
+#include "engine/crypt/new_encryption.h"
 #include "engine/crypt/security_handler.h"
 
 namespace pdfdrell::cos {
@@ -107,6 +111,7 @@ class LazyHeaderPositions {
 };
 
 struct DocumentFork;
+struct ImageBudget;
 
 class Document {
  public:
@@ -174,6 +179,23 @@ class Document {
   bool xref_copy_matches(std::uint32_t number) const;
   // Marks the object deleted; it is to be reused with generation + 1.
   void delete_object(std::uint32_t number, std::uint16_t generation);
+
+  // Security for saving (document/security_state.cpp). Password security
+  // replaces any earlier security at the next save, which rewrites the whole
+  // file; the read side stays, so objects still load as they did.
+  void set_password_security(const crypt::NewEncryption& settings);
+  void remove_encryption();
+  // A password given after opening: unlocks the key of a document opened
+  // without it (only its embedded files are encrypted), or gains owner
+  // rights. Changes nothing on failure.
+  Expected<void, CosError> authenticate(std::string_view password);
+  // Whether writing the stream encrypted would need the file key, which a
+  // document opened without its password does not know.
+  bool stream_needs_file_key(const Dictionary& stream_dictionary) const;
+
+  // The image work allowed to an operation on the whole document (image_data.h):
+  // 8192 per byte of the file and of the streams changed in memory, plus 16 GiB.
+  ImageBudget decode_allowance() const;
 
   // The file's "endstream" offsets, found on first use.
   const std::vector<std::uint64_t>& endstream_offset_list() const;

@@ -174,8 +174,27 @@ Expected<Document, CosError> open_document(std::shared_ptr<const ByteVector> fil
   }
 
   if (rebuild) {
+    const std::vector<std::string> before_rebuild = warnings;
     if (auto rebuilt = rebuild_from_object_headers(d, warnings); !rebuilt)
       return make_unexpected(std::move(rebuilt.error()));
+    // Object streams are cipher text until the file key is known, so the
+    // rebuild of an encrypted file could not list their members: with the
+    // recovered trailer's encryption read, the index is rebuilt once more.
+    const Object* encrypt = d.trailer.find(names::Encrypt);
+    if (!d.read_security && encrypt) {
+      const Object stated = *encrypt;
+      if (auto read = parse_encrypt_dictionary(d, stated, credential); !read)
+        return make_unexpected(std::move(read.error()));
+      if (d.read_security) {
+        warnings = before_rebuild;
+        if (auto again = rebuild_from_object_headers(d, warnings); !again)
+          return make_unexpected(std::move(again.error()));
+      } else {
+        // A dangling /Encrypt is reported where the reading after a rebuild
+        // reports it.
+        d.trailer.set(names::Encrypt, stated);
+      }
+    }
   }
 
   if (const XrefIndex::Lazy* lazy = d.xref_index->as_lazy()) {

@@ -269,12 +269,12 @@ TEST(OpenDocument, IncrementalUpdate) {
   EXPECT_EQ(d->next_number_hint, 5u);
 }
 
-TEST(OpenDocument, EncryptedFilesAreRefusedForNow) {
+TEST(OpenDocument, EncryptedFilesNeedTheirPassword) {
   PdfBuilder b = simple_file();
   b.object(4, "<< /Filter /Standard /V 1 /R 2 /O <00> /U <00> /P -4 >>").trailer("/Root 1 0 R /Encrypt 4 0 R");
   auto d = open_text(b.build());
   ASSERT_FALSE(d);
-  EXPECT_EQ(d.error().kind(), CosError::Kind::UnsupportedSecurity);
+  EXPECT_EQ(d.error().kind(), CosError::Kind::PasswordRequired);
 }
 
 // --- peers as oracles --------------------------------------------------------
