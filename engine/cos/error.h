@@ -8,6 +8,10 @@
 
 #include "engine/cos/object_id.h"
 
+namespace pdfdrell::filters {
+struct FilterError;
+}
+
 namespace pdfdrell::cos {
 
 class CosError {
@@ -48,6 +52,8 @@ class CosError {
     e.text_ = std::move(text);
     return e;
   }
+  // A Decode error showing the filter error's own text.
+  static CosError from_filter_error(const filters::FilterError& error);
   static CosError password_required() { return CosError(Kind::PasswordRequired); }
   static CosError wrong_password() { return CosError(Kind::WrongPassword); }
   static CosError unsupported_security(std::string text) {
