@@ -2,46 +2,19 @@
 
 #include "engine/cos/detail/decimal.h"
 #include "engine/cos/document/xref.h"
+#include "engine/cos/document/detail/xref_row.h"
 #include "engine/cos/lexer.h"
 
 namespace pdfdrell::cos {
 
 namespace {
 
-std::uint64_t read_big_endian(const std::uint8_t* p, std::size_t width) noexcept {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < width; ++i) v = (v << 8) | p[i];
-  return v;
-}
-
-std::uint16_t clamp_generation(std::uint64_t g) noexcept {
-  return static_cast<std::uint16_t>(std::min<std::uint64_t>(g, UINT16_MAX));
-}
-
-std::uint32_t clamp_u32(std::uint64_t v) noexcept {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX));
-}
-
 XrefEntry stream_row(const XrefSection& section, std::uint64_t position) noexcept {
   const ByteVector& rows = *section.stream_rows;
-  const std::size_t w0 = section.widths[0], w1 = section.widths[1], w2 = section.widths[2];
-  const std::size_t width = w0 + w1 + w2;
+  const std::size_t width =
+      std::size_t{section.widths[0]} + section.widths[1] + section.widths[2];
   if (position > rows.size() || rows.size() - position < width) return XrefEntry::none();
-  const std::uint8_t* p = rows.data() + position;
-  const std::uint64_t type = w0 == 0 ? 1 : read_big_endian(p, w0);
-  const std::uint64_t second = read_big_endian(p + w0, w1);
-  const std::uint64_t third = read_big_endian(p + w0 + w1, w2);
-  switch (type) {
-    case 0:
-      return XrefEntry::free(clamp_generation(third));
-    case 1:
-      if (second == 0) return XrefEntry::none();
-      return XrefEntry::in_file(second, clamp_generation(third));
-    case 2:
-      return XrefEntry::in_object_stream(clamp_u32(second), clamp_u32(third));
-    default:
-      return XrefEntry::none();
-  }
+  return detail::stream_row_entry(detail::read_stream_row(rows.data() + position, section.widths));
 }
 
 XrefEntry table_row(ByteSpan file, std::uint64_t position) noexcept {
@@ -54,7 +27,7 @@ XrefEntry table_row(ByteSpan file, std::uint64_t position) noexcept {
   const std::string_view type = lx.next_token();
   if (type.size() != 1 || (type[0] != 'f' && type[0] != 'n')) return XrefEntry::none();
   const std::uint16_t g =
-      clamp_generation(detail::parse_unsigned_decimal(generation, UINT32_MAX).value_or(0));
+      detail::clamp_generation(detail::parse_unsigned_decimal(generation, UINT32_MAX).value_or(0));
   if (type[0] == 'f') return XrefEntry::free(g);
   const auto o = detail::parse_unsigned_decimal(offset);
   if (!o || *o == 0) return XrefEntry::none();
