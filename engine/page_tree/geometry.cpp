@@ -40,12 +40,14 @@ std::optional<Rect> read_rect(const cos::Document& document, const cos::Object* 
               std::max(v[1], v[3])};
 }
 
+Rect page_media_box(const cos::Dictionary& page, const cos::Document& document) {
+  std::optional<Rect> box = read_rect(document, page.find(cos::names::MediaBox));
+  if (box && box->width() > kMinBoxExtent && box->height() > kMinBoxExtent) return *box;
+  return kDefaultMediaBox;
+}
+
 Rect page_visible_box(const cos::Dictionary& page, const cos::Document& document) {
-  Rect media = kDefaultMediaBox;
-  if (auto box = read_rect(document, page.find(cos::names::MediaBox));
-      box && box->width() > kMinBoxExtent && box->height() > kMinBoxExtent) {
-    media = *box;
-  }
+  const Rect media = page_media_box(page, document);
   std::optional<Rect> crop = read_rect(document, page.find(cos::names::CropBox));
   if (!crop) return media;
   const double x0 = std::max(crop->x0, media.x0);

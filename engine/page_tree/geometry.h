@@ -47,8 +47,12 @@ inline constexpr double kMaxUserUnit = 75000;
 // that x0 <= x1 and y0 <= y1; nothing for anything else.
 std::optional<Rect> read_rect(const cos::Document& document, const cos::Object* value);
 
-// The MediaBox (or 0 0 612 792 when missing or thinner than 2^-12), clipped
-// to the CropBox when the two overlap in both directions.
+// The MediaBox, or 0 0 612 792 when it is missing, broken or thinner than
+// 2^-12 in either direction.
+Rect page_media_box(const cos::Dictionary& page, const cos::Document& document);
+
+// The media box clipped to the CropBox when the two overlap in both
+// directions; the media box otherwise.
 Rect page_visible_box(const cos::Dictionary& page, const cos::Document& document);
 
 // Rotate brought into 0..359; 0 for anything that is not a whole multiple of 90.

@@ -94,6 +94,9 @@ TEST_F(PageGeometry, VisibleBox) {
     SCOPED_TRACE(c.page);
     EXPECT_EQ(page_visible_box(page(c.page), doc_), c.box);
   }
+  EXPECT_EQ(page_media_box(page("<< /MediaBox [0 0 100 100] /CropBox [10 10 20 20] >>"), doc_),
+            (Rect{0, 0, 100, 100}));
+  EXPECT_EQ(page_media_box(page("<< /MediaBox [5 5 5 100] >>"), doc_), kDefaultMediaBox);
 }
 
 TEST_F(PageGeometry, Rotation) {
