@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "engine/base/bytes.h"
 #include "engine/crypt/security_handler.h"
@@ -15,30 +14,34 @@ namespace pdfdrell::cos {
 
 class Credential {
  public:
-  struct Password {
-    // Absent: the caller has no password. Present but empty is a password too.
-    std::optional<ByteVector> bytes;
-  };
-  struct Established {
-    ByteVector file_id;
-    crypt::SharedSecurityHandler handler;
-  };
+  enum class Kind : std::uint8_t { Password, Established };
 
   // No password: the empty user password is still tried.
-  static Credential none() { return Credential(Password{}); }
+  static Credential none() { return Credential(Kind::Password); }
   static Credential password(std::string_view text) {
-    return Credential(Password{ByteVector(text.begin(), text.end())});
+    return password(ByteVector(text.begin(), text.end()));
   }
-  static Credential password(ByteVector bytes) { return Credential(Password{std::move(bytes)}); }
+  // Present but empty is a password too.
+  static Credential password(ByteVector bytes) {
+    Credential c(Kind::Password);
+    c.password_ = std::move(bytes);
+    return c;
+  }
   static Credential established(ByteVector file_id, crypt::SharedSecurityHandler handler) {
-    return Credential(Established{std::move(file_id), std::move(handler)});
+    Credential c(Kind::Established);
+    c.file_id_ = std::move(file_id);
+    c.handler_ = std::move(handler);
+    return c;
   }
 
   Credential(Credential&& other) noexcept = default;
   Credential& operator=(Credential&& other) noexcept {
     if (this != &other) {
       wipe();
-      value_ = std::move(other.value_);
+      kind_ = other.kind_;
+      password_ = std::move(other.password_);
+      file_id_ = std::move(other.file_id_);
+      handler_ = std::move(other.handler_);
     }
     return *this;
   }
@@ -46,16 +49,23 @@ class Credential {
   Credential& operator=(const Credential&) = delete;
   ~Credential() { wipe(); }
 
-  const Password* as_password() const noexcept { return std::get_if<Password>(&value_); }
-  const Established* as_established() const noexcept { return std::get_if<Established>(&value_); }
+  Kind kind() const noexcept { return kind_; }
+  // Password: the bytes, or nothing when the caller has no password.
+  const std::optional<ByteVector>& password_bytes() const noexcept { return password_; }
+  // Established: the identifier of the file the handler was made for, and the handler.
+  const ByteVector& file_id() const noexcept { return file_id_; }
+  const crypt::SharedSecurityHandler& handler() const noexcept { return handler_; }
 
  private:
-  explicit Credential(std::variant<Password, Established> value) : value_(std::move(value)) {}
+  explicit Credential(Kind kind) : kind_(kind) {}
   void wipe() noexcept {
-    if (auto* p = std::get_if<Password>(&value_); p && p->bytes) secure_wipe(*p->bytes);
+    if (password_) secure_wipe(*password_);
   }
 
-  std::variant<Password, Established> value_;
+  Kind kind_;
+  std::optional<ByteVector> password_;
+  ByteVector file_id_;
+  crypt::SharedSecurityHandler handler_;
 };
 
 }  // namespace pdfdrell::cos

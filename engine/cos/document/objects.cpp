@@ -126,12 +126,11 @@ LoadResult read_from_object_stream(const Document& d, std::uint32_t number,
 }
 
 // Steps 4 to 8 of a load from the file, with N already pushed.
-LoadResult load_from_file(const Document& d, std::uint32_t number) {
+LoadResult load_from_file(const Document& d, std::uint32_t number, const XrefEntry& entry) {
   GuardedOperation guarded;
   const std::uint64_t edited_before = edited_read_count();
   const ReadScopeStart scope = begin_read_scope();
 
-  const XrefEntry entry = xref_lookup(*d.xref_index, number, d.file());
   LoadResult result = [&]() -> LoadResult {
     switch (entry.kind) {
       case XrefEntry::Kind::InFile:
@@ -168,6 +167,31 @@ LoadResult load_from_file(const Document& d, std::uint32_t number) {
   return result;
 }
 
+// The header generation of `number` at `offset`, or at offset + shift.
+std::optional<std::uint16_t> header_generation(const Document& d, std::uint32_t number,
+                                               std::uint64_t offset) {
+  if (auto g = object_header_at(d.file(), number, offset)) return g;
+  if (d.header_shift != 0 && offset <= std::numeric_limits<std::uint64_t>::max() - d.header_shift)
+    return object_header_at(d.file(), number, offset + d.header_shift);
+  return std::nullopt;
+}
+
+// Whether (number, generation) exists by the index entry alone.
+bool exists_in_index(const Document& d, std::uint32_t number, std::uint16_t generation,
+                     const XrefEntry& entry) {
+  switch (entry.kind) {
+    case XrefEntry::Kind::InObjectStream:
+      return generation == 0;
+    case XrefEntry::Kind::InFile: {
+      if (generation == entry.generation) return true;
+      auto header = header_generation(d, number, entry.offset);
+      return header && *header == generation;
+    }
+    default:
+      return false;
+  }
+}
+
 // Pops the loading stack on every way out of a load.
 struct StackEntry {
   ~StackEntry() { pop_loading_stack(); }
@@ -181,7 +205,10 @@ Object decrypt_loaded_object(const Document& document, Object object, std::uint3
   return decrypt_object(document, *document.read_security, std::move(object), number, generation);
 }
 
-LoadResult load_object_checked(const Document& d, std::uint32_t number) {
+namespace {
+
+// load_object_checked with the index entry already looked up, or not (null).
+LoadResult load_checked(const Document& d, std::uint32_t number, const XrefEntry* known) {
   if (!d.objects.empty()) {
     auto it = d.objects.find(number);
     if (it != d.objects.end()) {
@@ -207,12 +234,25 @@ LoadResult load_object_checked(const Document& d, std::uint32_t number) {
         CosError::syntax("reference cycle while loading object " + std::to_string(number), 0));
   }
   StackEntry pop;
-  return load_from_file(d, number);
+  if (known) return load_from_file(d, number, *known);
+  return load_from_file(d, number, xref_lookup(*d.xref_index, number, d.file()));
+}
+
+}  // namespace
+
+LoadResult load_object_checked(const Document& d, std::uint32_t number) {
+  return load_checked(d, number, nullptr);
 }
 
 LoadResult load_object(const Document& d, std::uint32_t number, std::uint16_t generation) {
-  if (d.has_object(number, generation)) return load_object_checked(d, number);
-  if (d.objects.contains(number)) note_edited_read();
+  if (d.find_entry(number)) {
+    if (d.has_object(number, generation)) return load_checked(d, number, nullptr);
+    note_edited_read();
+  } else {
+    // The entry decides existence and then where to read: look it up once.
+    const XrefEntry entry = xref_lookup(*d.xref_index, number, d.file());
+    if (exists_in_index(d, number, generation, entry)) return load_checked(d, number, &entry);
+  }
   note_object_read(number);
   return new_null();
 }
@@ -269,19 +309,6 @@ std::optional<FoundObject> find_object_by_search(const Document& d, std::uint32_
 
 // --- generation queries -------------------------------------------------------
 
-namespace {
-
-// The header generation of `number` at `offset`, or at offset + shift.
-std::optional<std::uint16_t> header_generation(const Document& d, std::uint32_t number,
-                                               std::uint64_t offset) {
-  if (auto g = object_header_at(d.file(), number, offset)) return g;
-  if (d.header_shift != 0 && offset <= std::numeric_limits<std::uint64_t>::max() - d.header_shift)
-    return object_header_at(d.file(), number, offset + d.header_shift);
-  return std::nullopt;
-}
-
-}  // namespace
-
 bool Document::has_object(std::uint32_t number, std::uint16_t generation) const {
   if (const ObjectEntry* e = find_entry(number)) {
     switch (e->kind) {
@@ -293,18 +320,7 @@ bool Document::has_object(std::uint32_t number, std::uint16_t generation) const 
         return false;
     }
   }
-  const XrefEntry entry = xref_lookup(*xref_index, number, file());
-  switch (entry.kind) {
-    case XrefEntry::Kind::InObjectStream:
-      return generation == 0;
-    case XrefEntry::Kind::InFile: {
-      if (generation == entry.generation) return true;
-      auto header = header_generation(*this, number, entry.offset);
-      return header && *header == generation;
-    }
-    default:
-      return false;
-  }
+  return exists_in_index(*this, number, generation, xref_lookup(*xref_index, number, file()));
 }
 
 std::optional<std::uint16_t> Document::actual_generation(std::uint32_t number,

@@ -16,7 +16,7 @@ namespace pdfdrell::cos {
 // Reads the trailer's /Encrypt value with the caller's credential and
 // installs the handler that decrypts the file's objects.
 Expected<void, CosError> parse_encrypt_dictionary(Document& document, Object encrypt_value,
-                                                  Credential credential);
+                                                  const Credential& credential);
 
 // The stored form of one object read from the file, at the number and
 // generation of its header, turned into its plain form with `handler`.

@@ -4,7 +4,7 @@
 
 namespace pdfdrell::cos {
 
-Expected<void, CosError> parse_encrypt_dictionary(Document&, Object, Credential) {
+Expected<void, CosError> parse_encrypt_dictionary(Document&, Object, const Credential&) {
   return make_unexpected(
       CosError::unsupported_security("encrypted documents cannot be read yet"));
 }

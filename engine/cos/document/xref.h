@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -158,6 +159,11 @@ struct XrefSuspect {
 // of a newer section hides older ones, and a pair's /XRefStm row replaces a
 // main row that is absent or free. Allocates nothing.
 XrefEntry xref_lookup(const XrefIndex& index, std::uint32_t number, ByteSpan file) noexcept;
+
+// xref_lookup over a list of sections, newest first, as the lazy form holds
+// them (the chain reader looks up while it is still reading the chain).
+XrefEntry xref_lookup_sections(std::span<const XrefSectionPair> sections, std::uint32_t number,
+                               ByteSpan file) noexcept;
 
 // The numbers the index holds in use (in the file or in an object stream),
 // ascending without repeats.

@@ -104,7 +104,12 @@ XrefEntry xref_lookup(const XrefIndex& index, std::uint32_t number, ByteSpan fil
     auto it = merged->entries->find(number);
     return it == merged->entries->end() ? XrefEntry::none() : it->second;
   }
-  for (const XrefSectionPair& pair : index.as_lazy()->sections) {
+  return xref_lookup_sections(index.as_lazy()->sections, number, file);
+}
+
+XrefEntry xref_lookup_sections(std::span<const XrefSectionPair> sections, std::uint32_t number,
+                               ByteSpan file) noexcept {
+  for (const XrefSectionPair& pair : sections) {
     XrefEntry row = xref_section_row(pair.main, number, file);
     if (pair.hybrid && (row.is_none() || row.is_free())) {
       const XrefEntry hybrid = xref_section_row(*pair.hybrid, number, file);

@@ -212,6 +212,7 @@ struct MergeTableVisitor {
   Step subsection(std::uint32_t, std::uint32_t) { return Step::Go; }
   Step row(std::uint32_t number, std::uint32_t, const TableRow& row, std::uint64_t offset) {
     row_counter = add_sat(row_counter, 1);
+    if (row_counter > kMaxChainRows) return Step::Go;
     const std::uint16_t generation = detail::clamp_generation(
         detail::parse_unsigned_decimal(row.generation, UINT32_MAX).value_or(0));
     if (row.type == "f") {
@@ -342,6 +343,7 @@ Expected<XrefTrailer, CosError> merge_stream(const XrefReaderState& state, std::
     if (!valid_pair(p)) return make_unexpected(syntax("invalid xref object range", offset));
     for (std::int64_t i = 0; i < p.count && cursor < rows; ++i, ++cursor) {
       row_counter = add_sat(row_counter, 1);
+      if (row_counter > kMaxChainRows) continue;
       const auto number = static_cast<std::uint32_t>(p.first + i);
       const auto f = detail::read_stream_row(decoded->data() + cursor * width, layout->widths);
       const XrefEntry entry = detail::stream_row_entry(f);

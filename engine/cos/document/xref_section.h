@@ -47,8 +47,10 @@ inline constexpr std::uint64_t kLazyRowLimit = 2000000;
 inline constexpr std::uint64_t kLazyStreamBytesLimit = 67108864;
 // Rows a table subsection header may announce.
 inline constexpr std::int64_t kMaxSubsectionRows = 10000000;
-// Rows whose decoding a merged stream section may need.
+// Rows a merged stream section may decode, and the rows a whole chain may
+// list when it is read fully.
 inline constexpr std::uint64_t kMaxMergedStreamRows = 8388607;
+inline constexpr std::uint64_t kMaxChainRows = 8388607;
 
 // The section at `offset`; nothing when it is valid as far as read but cannot
 // be kept lazily (irregular row spacing, overlapping or descending
@@ -59,7 +61,10 @@ Expected<std::optional<LazyXrefSection>, CosError> read_xref_section(const XrefR
 // Reads every row of the section at `offset` into `entries`: a number already
 // there keeps its entry (and becomes suspect when the rows differ). Numbers
 // with doubtful rows go to `suspects`; `row_counter` rises by one per row
-// (saturating). On failure the map and lists keep what was merged before it.
+// (saturating). Rows read once the counter has passed kMaxChainRows are
+// checked but not stored: the chain is refused then anyway, and a hostile
+// table must not fill memory first. On failure the map and lists keep what
+// was merged before it.
 Expected<XrefTrailer, CosError> merge_xref_section(const XrefReaderState& state,
                                                    std::uint64_t offset, XrefEntryMap& entries,
                                                    std::vector<std::uint32_t>& suspects,
