@@ -280,5 +280,55 @@ TEST(Loading, ManyThreadsLoadOneDocument) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
+// Objects listed at wrong offsets (found by searching the file) and objects in
+// object streams, loaded from several threads at once: the searches share
+// one scan of the file, the object streams one decode each while cached.
+TEST(Loading, ManyThreadsSearchAndReadObjectStreams) {
+  constexpr std::uint32_t kMisplaced = 2000;
+  constexpr std::uint32_t kStreams = 20;
+  constexpr std::uint32_t kMembers = 50;
+  std::string file = "%PDF-1.7\n";
+  XrefEntryMap entries;
+  for (std::uint32_t n = 1; n <= kMisplaced; ++n) {
+    entries[n] = XrefEntry::in_file(file.size() + 3, 0);  // three bytes too far
+    file += std::to_string(n) + " 0 obj (misplaced " + std::to_string(n) + ") endobj\n";
+  }
+  for (std::uint32_t s = 0; s < kStreams; ++s) {
+    const std::uint32_t stream = 10000 + s;
+    std::string table, body;
+    for (std::uint32_t m = 0; m < kMembers; ++m) {
+      const std::uint32_t member = 20000 + s * kMembers + m;
+      table += std::to_string(member) + " " + std::to_string(body.size()) + " ";
+      body += "[" + std::to_string(member) + "] ";
+      entries[member] = XrefEntry::in_object_stream(stream, m);
+    }
+    const std::string data = table + body;
+    entries[stream] = XrefEntry::in_file(file.size(), 0);
+    file += std::to_string(stream) + " 0 obj << /Type /ObjStm /N " + std::to_string(kMembers) +
+            " /First " + std::to_string(table.size()) + " /Length " + std::to_string(data.size()) +
+            " >>\nstream\n" + data + "\nendstream\nendobj\n";
+  }
+  const Document d = document_over(file, entries);
+
+  std::vector<std::thread> threads;
+  std::vector<int> failures(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint32_t i = 0; i < kMisplaced; i += 7) {
+        const std::uint32_t n = (i + static_cast<std::uint32_t>(t) * 13) % kMisplaced + 1;
+        if (*load_object_or_null(d, n, 0) != Object::new_string("misplaced " + std::to_string(n)))
+          ++failures[t];
+      }
+      for (std::uint32_t i = 0; i < kStreams * kMembers; ++i) {
+        const std::uint32_t n = 20000 + (i * 3 + static_cast<std::uint32_t>(t)) % (kStreams * kMembers);
+        if (*load_object_or_null(d, n, 0) != Object(Array{Object(static_cast<int>(n))})) ++failures[t];
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+  EXPECT_TRUE(unreadable_objects_report(d).empty());
+}
+
 }  // namespace
 }  // namespace pdfdrell::cos

@@ -218,6 +218,42 @@ TEST(OpenDocument, UpdateWithoutPrev) {
   EXPECT_TRUE(single->warnings->empty());
 }
 
+TEST(OpenDocument, DamagedFilesOpenWithWarnings) {
+  const std::string sound = simple_file().build();
+  const std::string shifted = "abc" + sound;
+  const std::uint64_t xref_at = sound.find("xref");
+  PdfBuilder last = simple_file();
+  last.object(4294967295u, "(last)");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"junk before the header",
+       shifted,
+       {"xref at " + std::to_string(xref_at) +
+        " unreadable (syntax error at byte " + std::to_string(xref_at) +
+        ": expected object header); retrying relative to the header"}},
+      {"object number 4294967295 listed",
+       last.build(),
+       {"skipped exhausted xref object number 4294967295"}},
+      {"no cross-reference data at all",
+       sound.substr(0, xref_at),
+       {"cross-reference data unreadable (syntax error at byte " + std::to_string(xref_at) +
+            ": no startxref); rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = open_text(c.file);
+    ASSERT_TRUE(d) << d.error().message();
+    EXPECT_EQ(*d->warnings, c.warnings);
+    EXPECT_EQ(stated_page_count(*d), 1);
+    EXPECT_EQ(d->next_number_hint, 4u);
+  }
+}
+
 TEST(OpenDocument, IncrementalUpdate) {
   const std::string first = simple_file().build();
   const std::string file =
