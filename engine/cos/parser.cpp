@@ -408,6 +408,7 @@ std::string_view Parser::read_name(std::string& scratch) {
 
 Expected<Object, CosError> Parser::parse_array(std::uint32_t depth) {
   Array items;
+  items.reserve(4);
   for (;;) {
     lx_.skip_whitespace();
     if (lx_.at_end()) {
@@ -433,6 +434,7 @@ Expected<Object, CosError> Parser::parse_array(std::uint32_t depth) {
 
 Expected<Object, CosError> Parser::parse_dictionary(std::uint32_t depth) {
   Dictionary dict;
+  dict.reserve(4);
   std::string scratch;
   for (;;) {
     lx_.skip_whitespace();
