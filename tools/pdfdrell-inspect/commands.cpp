@@ -1,8 +1,10 @@
 #include "tools/pdfdrell-inspect/commands.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -13,7 +15,12 @@
 #include "engine/cos/document/credential.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/document/open.h"
+#include "engine/cos/names.h"
+#include "engine/cos/serialize.h"
 #include "engine/cos/stream_decode.h"
+#include "engine/cos/text_string.h"
+#include "engine/cos/writer/save.h"
+#include "engine/cos/writer/write_document.h"
 #include "engine/page_tree/geometry.h"
 #include "engine/page_tree/walker.h"
 
@@ -74,6 +81,48 @@ bool was_repaired(const cos::Document& document) {
   const bool rebuilt = !document.revisions || document.revisions->empty();
   const bool located = document.repair_map && !document.repair_map->empty();
   return rebuilt || located;
+}
+
+// Sets the entries in the document information dictionary, making one when
+// the trailer has none (or names something that is not a dictionary).
+void set_info_entries(cos::Document& document,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (entries.empty()) return;
+  const cos::Object* info = document.trailer.find(cos::names::Info);
+  std::optional<cos::ObjectId> id = info ? info->as_reference() : std::nullopt;
+  std::optional<cos::Dictionary> dict;
+  if (info) dict = cos::resolve_dictionary(document, *info);
+  if (!dict) {
+    dict.emplace();
+    id.reset();
+  }
+  for (const auto& [key, value] : entries) dict->set(key, cos::encode_text_string(value));
+  if (id) {
+    document.set_object(id->number, id->generation, std::move(*dict));
+  } else if (info && info->is_dictionary()) {
+    document.trailer.set(cos::names::Info, std::move(*dict));
+  } else {
+    const std::uint32_t number = document.add_object(std::move(*dict));
+    document.trailer.set(cos::names::Info, cos::ObjectId{number, 0});
+  }
+}
+
+// What save_document does with the document: append an update, or write it
+// anew.
+bool saves_incrementally(const cos::Document& document) {
+  return document.revisions && !document.revisions->empty() && !document.security_changed &&
+         !cos::needs_full_rewrite(document);
+}
+
+bool write_output(const std::string& path, const ByteVector& bytes, std::ostream& err) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    err << "cannot write " << path << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -163,6 +212,38 @@ int run_walk(const CommonOptions& options, std::ostream& out, std::ostream& err)
       {"errors", std::move(failures)},
   };
   print(out, result, -1);
+  return 0;
+}
+
+int run_save(const CommonOptions& options, const SaveCommand& save, std::ostream& out,
+             std::ostream& err) {
+  std::optional<cos::Document> document = open(options, err);
+  if (!document) return 1;
+  set_info_entries(*document, save.set_info);
+
+  const bool incremental =
+      save.mode != SaveCommand::Mode::Full && saves_incrementally(*document);
+  if (save.mode == SaveCommand::Mode::Incremental && !incremental) {
+    err << "this document cannot be saved as an incremental update: it must be written in full\n";
+    return 1;
+  }
+
+  cos::SaveOptions save_options;
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  if (now >= 0) save_options.mod_date = cos::pdf_date_utc(now);
+  std::random_device random;
+  save_options.id_seed = (std::uint64_t{random()} << 32) ^ random();
+
+  auto bytes = incremental ? cos::save_document(*document, save_options)
+                           : cos::write_document(*document, save_options);
+  if (!bytes) {
+    err << bytes.error().message() << "\n";
+    return 1;
+  }
+  if (!write_output(save.out, *bytes, err)) return 1;
+  print(out, {{"output", save.out}, {"bytes", bytes->size()}, {"incremental", incremental}}, -1);
   return 0;
 }
 

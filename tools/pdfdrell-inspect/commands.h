@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pdfdrell::inspect {
 
@@ -14,7 +16,21 @@ struct CommonOptions {
   std::optional<std::string> password;
 };
 
+struct SaveCommand {
+  enum class Mode {
+    Auto,         // an incremental update when the document allows one
+    Full,         // a complete new file
+    Incremental,  // an incremental update, or an error
+  };
+  std::string out;
+  Mode mode = Mode::Auto;
+  // Document information entries set as text strings before saving.
+  std::vector<std::pair<std::string, std::string>> set_info;
+};
+
 int run_info(const CommonOptions& options, std::ostream& out, std::ostream& err);
 int run_walk(const CommonOptions& options, std::ostream& out, std::ostream& err);
+int run_save(const CommonOptions& options, const SaveCommand& save, std::ostream& out,
+             std::ostream& err);
 
 }  // namespace pdfdrell::inspect

@@ -2,6 +2,8 @@
 //
 //   pdfdrell-inspect info FILE [--password P]
 //   pdfdrell-inspect walk FILE [--password P]
+//   pdfdrell-inspect save FILE OUT [--password P] [--full | --incremental]
+//                         [--set-info KEY=VALUE]...
 //
 // Whatever the file holds, the probe answers with JSON or with the engine's
 // error text and exit status 1; it never crashes.
@@ -25,10 +27,16 @@ constexpr std::string_view kUsage =
     "                             object count and repair warnings as JSON\n"
     "  walk FILE [--password P]   load every object and decode every stream;\n"
     "                             counts and failures as one JSON line\n"
+    "  save FILE OUT [--password P] [--full | --incremental] [--set-info KEY=VALUE]...\n"
+    "                             save the document to OUT: as an incremental\n"
+    "                             update when it allows one, else in full\n"
     "\n"
     "options:\n"
-    "  --password P   the user or owner password of an encrypted file\n"
-    "  --help         this text\n";
+    "  --password P         the user or owner password of an encrypted file\n"
+    "  --full               write a complete new file\n"
+    "  --incremental        append an update to the file's bytes, or fail\n"
+    "  --set-info KEY=VALUE set a document information entry (repeatable)\n"
+    "  --help               this text\n";
 
 struct UsageError {
   std::string text;
@@ -37,7 +45,26 @@ struct UsageError {
 struct Command {
   std::string name;
   pdfdrell::inspect::CommonOptions common;
+  pdfdrell::inspect::SaveCommand save;
 };
+
+using Mode = pdfdrell::inspect::SaveCommand::Mode;
+
+void set_mode(Command& command, Mode mode) {
+  if (command.save.mode != Mode::Auto && command.save.mode != mode) {
+    throw UsageError{"--full and --incremental exclude each other"};
+  }
+  command.save.mode = mode;
+}
+
+void add_info(Command& command, std::string_view entry) {
+  const auto equals = entry.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    throw UsageError{"--set-info needs KEY=VALUE"};
+  }
+  command.save.set_info.emplace_back(std::string(entry.substr(0, equals)),
+                                     std::string(entry.substr(equals + 1)));
+}
 
 Command parse(const std::vector<std::string_view>& args) {
   Command command;
@@ -49,6 +76,15 @@ Command parse(const std::vector<std::string_view>& args) {
       command.common.password = std::string(args[++i]);
     } else if (arg.starts_with("--password=")) {
       command.common.password = std::string(arg.substr(11));
+    } else if (arg == "--full") {
+      set_mode(command, Mode::Full);
+    } else if (arg == "--incremental") {
+      set_mode(command, Mode::Incremental);
+    } else if (arg == "--set-info") {
+      if (i + 1 >= args.size()) throw UsageError{"--set-info needs KEY=VALUE"};
+      add_info(command, args[++i]);
+    } else if (arg.starts_with("--set-info=")) {
+      add_info(command, arg.substr(11));
     } else if (arg.starts_with("--")) {
       throw UsageError{"unknown option " + std::string(arg)};
     } else {
@@ -57,10 +93,17 @@ Command parse(const std::vector<std::string_view>& args) {
   }
   if (positional.empty()) throw UsageError{"no command given"};
   command.name = positional[0];
-  if (command.name != "info" && command.name != "walk") {
+  if (command.name == "save") {
+    if (positional.size() != 3) throw UsageError{"save takes FILE and OUT"};
+    command.save.out = positional[2];
+  } else if (command.name == "info" || command.name == "walk") {
+    if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
+    if (command.save.mode != Mode::Auto || !command.save.set_info.empty()) {
+      throw UsageError{"--full, --incremental and --set-info are options of save"};
+    }
+  } else {
     throw UsageError{"unknown command " + command.name};
   }
-  if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
   command.common.file = positional[1];
   return command;
 }
@@ -79,8 +122,10 @@ int run(const std::vector<std::string_view>& args) {
     std::cerr << "pdfdrell-inspect: " << e.text << "\n" << kUsage;
     return 1;
   }
-  if (command.name == "info") return pdfdrell::inspect::run_info(command.common, std::cout, std::cerr);
-  return pdfdrell::inspect::run_walk(command.common, std::cout, std::cerr);
+  using namespace pdfdrell::inspect;
+  if (command.name == "info") return run_info(command.common, std::cout, std::cerr);
+  if (command.name == "walk") return run_walk(command.common, std::cout, std::cerr);
+  return run_save(command.common, command.save, std::cout, std::cerr);
 }
 
 }  // namespace

@@ -199,6 +199,95 @@ TEST_F(Probe, WalkCountsStreamsDecodedBytesAndFailures) {
       "stream data could not be decoded: unsupported filter: /Filter is not a name or an array of names"}])"));
 }
 
+TEST_F(Probe, SaveAppendsAnUpdateOrWritesInFullAndQpdfAcceptsBoth) {
+  PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 595 842] >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R >>");
+  b.object(4, "<< /Type /Page /Parent 2 0 R >>");
+  b.object(5, "<< /Author (Me) /Title (Old) >>");
+  b.trailer("/Root 1 0 R /Info 5 0 R");
+  const std::string original = b.build();
+  const std::string in = write("in.pdf", original).string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    bool incremental;
+  };
+  const Case kCases[] = {
+      {"the engine's choice", {}, true},
+      {"incremental", {"--incremental"}, true},
+      {"full", {"--full"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = (dir_ / "out.pdf").string();
+    std::vector<std::string> args = {"save", in, out, "--set-info", "Title=Hello there",
+                                     "--set-info=Subject=a=b"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    PeerResult r = probe(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json result = json::parse(r.out);
+    EXPECT_EQ(result["incremental"], c.incremental);
+    const std::string saved = read_file(out);
+    EXPECT_EQ(result["bytes"], saved.size());
+    EXPECT_EQ(saved.starts_with(original), c.incremental);
+    EXPECT_NE(saved.find("/Title (Hello there)"), std::string::npos);
+    EXPECT_NE(saved.find("/Subject (a=b)"), std::string::npos);
+    // The entries already there stay, in the updated dictionary too.
+    EXPECT_NE(saved.find("/Author (Me)", c.incremental ? original.size() : 0), std::string::npos);
+    EXPECT_EQ(saved.find("(Old)", c.incremental ? original.size() : 0), std::string::npos);
+
+    PeerResult info = probe({"info", out});
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_EQ(json::parse(info.out)["pages"], 2);
+    if (peer_available("qpdf")) {
+      PeerResult check = run_peer({"qpdf", "--check", out});
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      EXPECT_EQ(qpdf_page_count(out), 2u);
+    }
+  }
+}
+
+TEST_F(Probe, SaveRefusals) {
+  std::string damaged = two_page_file();
+  damaged = damaged.substr(0, damaged.rfind("startxref\n")) + "startxref\n17\n%%EOF\n";
+  const std::string pdf = write("a.pdf", two_page_file()).string();
+  const std::string rebuilt = write("damaged.pdf", damaged).string();
+  const std::string out = (dir_ / "out.pdf").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err_start;
+  };
+  const Case kCases[] = {
+      {"a rebuilt file has no revision to update",
+       {"save", rebuilt, out, "--incremental"},
+       "this document cannot be saved as an incremental update: it must be written in full\n"},
+      {"output into a missing folder",
+       {"save", pdf, (dir_ / "no" / "out.pdf").string()},
+       "cannot write "},
+      {"both modes", {"save", pdf, out, "--full", "--incremental"},
+       "pdfdrell-inspect: --full and --incremental exclude each other\n"},
+      {"info entry without value", {"save", pdf, out, "--set-info", "Title"},
+       "pdfdrell-inspect: --set-info needs KEY=VALUE\n"},
+      {"save options on info", {"info", pdf, "--full"},
+       "pdfdrell-inspect: --full, --incremental and --set-info are options of save\n"},
+      {"no output", {"save", pdf}, "pdfdrell-inspect: save takes FILE and OUT\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PeerResult r = probe(c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+  }
+  // The rebuilt file still saves in full.
+  PeerResult full = probe({"save", rebuilt, out});
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  EXPECT_EQ(json::parse(full.out)["incremental"], false);
+}
+
 // Every shared file: the probe answers (JSON, or one line of error and status
 // 1) and never crashes or hangs; where qpdf walks a file's page tree without
 // warnings, both count the same pages.
