@@ -115,7 +115,7 @@ PeerResult time_beside_peer(benchmark::State& state, const std::string& label, O
   state.counters["ours/qpdf"] = ours_avg / peer_avg;
   state.counters["ours/qpdf_net"] = ours_avg / peer_net;
   char line[512];
-  std::snprintf(line, sizeof line, "%-46s ours %9.2f ms  qpdf %9.2f ms (start-up %.2f)  %6.3f  net %6.3f",
+  std::snprintf(line, sizeof line, "%-48s ours %9.2f ms  qpdf %9.2f ms (start-up %.2f)  %6.3f  net %6.3f",
                 label.c_str(), ours_avg * 1e3, peer_avg * 1e3, startup * 1e3,
                 ours_avg / peer_avg, ours_avg / peer_net);
   ratio_summary().push_back(line);
