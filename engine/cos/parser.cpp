@@ -269,10 +269,15 @@ Object Parser::reference_lookahead(std::int64_t number) {
     }
     if (fits) gen = gen * 10 + static_cast<std::uint64_t>(ch - '0');
   }
-  if (!lx_.match_keyword("R")) {
+  // The keyword R, read here rather than through match_keyword: page trees
+  // and object tables are mostly references, and this runs for each.
+  lx_.skip_whitespace();
+  const std::size_t r = pos();
+  if (r >= n_ || d_[r] != 'R' || (r + 1 < n_ && is_regular(d_[r + 1]))) {
     set_pos(after_number);
     return Object(number);
   }
+  set_pos(r + 1);
   // A generation that is not an unsigned 32-bit number reads as 0; one above
   // 65535 is clamped.
   if (!fits || gen > 0xFFFFFFFFull) gen = 0;
