@@ -54,7 +54,7 @@ inline std::vector<std::string>& ratio_summary() {
     std::vector<std::string> lines;
     ~Lines() {
       if (lines.empty()) return;
-      std::printf("\nours/qpdf (below 1: ours is faster; net: without qpdf's process start-up)\n");
+      std::printf("\nours/qpdf, median times (below 1: ours is faster; net: without qpdf's process start-up)\n");
       for (const std::string& line : lines) std::printf("%s\n", line.c_str());
       std::fflush(stdout);
     }
@@ -73,12 +73,20 @@ inline double peer_startup_seconds() {
   return seconds;
 }
 
+inline double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 // Runs ours (a callable returning an empty string on success, else what went
 // wrong) and then `peer` once per iteration. `label` names the workload and
-// file in the summary. Sets the counters qpdf_ms,
-// ours/qpdf and ours/qpdf_net, and adds a summary line. The peer's last
-// result is handed back for checks of its output (exit_code -1 when it never
-// ran).
+// file in the summary. Sets the counters qpdf_ms, ours/qpdf and
+// ours/qpdf_net and adds a summary line; these use the median times of the
+// two sides, which a burst of load on a shared machine moves less than the
+// means. The peer's last result is handed back for checks of its output
+// (exit_code -1 when it never ran).
 template <class Ours>
 PeerResult time_beside_peer(benchmark::State& state, const std::string& label, Ours&& ours,
                             const std::vector<std::string>& peer) {
@@ -88,8 +96,8 @@ PeerResult time_beside_peer(benchmark::State& state, const std::string& label, O
     return last;
   }
   const double startup = peer_startup_seconds();
-  double ours_total = 0;
-  double peer_total = 0;
+  std::vector<double> ours_times;
+  std::vector<double> peer_times;
   for (auto _ : state) {
     std::string failure;
     const double mine = seconds_of([&] { failure = ours(); });
@@ -98,26 +106,25 @@ PeerResult time_beside_peer(benchmark::State& state, const std::string& label, O
       return last;
     }
     state.SetIterationTime(mine);
-    ours_total += mine;
-    peer_total += seconds_of([&] { last = run_peer(peer); });
+    ours_times.push_back(mine);
+    peer_times.push_back(seconds_of([&] { last = run_peer(peer); }));
     // qpdf exits with 3 when it only warned.
     if (last.exit_code != 0 && last.exit_code != 3) {
       state.SkipWithError((peer.front() + " failed: " + last.err.substr(0, 200)).c_str());
       return last;
     }
   }
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return last;
-  const double ours_avg = ours_total / n;
-  const double peer_avg = peer_total / n;
-  const double peer_net = std::max(peer_avg - startup, 1e-9);
-  state.counters["qpdf_ms"] = peer_avg * 1e3;
-  state.counters["ours/qpdf"] = ours_avg / peer_avg;
-  state.counters["ours/qpdf_net"] = ours_avg / peer_net;
+  if (ours_times.empty()) return last;
+  const double mine = median(ours_times);
+  const double theirs = median(peer_times);
+  const double theirs_net = std::max(theirs - startup, 1e-9);
+  state.counters["qpdf_ms"] = theirs * 1e3;
+  state.counters["ours/qpdf"] = mine / theirs;
+  state.counters["ours/qpdf_net"] = mine / theirs_net;
   char line[512];
   std::snprintf(line, sizeof line, "%-48s ours %9.2f ms  qpdf %9.2f ms (start-up %.2f)  %6.3f  net %6.3f",
-                label.c_str(), ours_avg * 1e3, peer_avg * 1e3, startup * 1e3,
-                ours_avg / peer_avg, ours_avg / peer_net);
+                label.c_str(), mine * 1e3, theirs * 1e3, startup * 1e3, mine / theirs,
+                mine / theirs_net);
   ratio_summary().push_back(line);
   return last;
 }

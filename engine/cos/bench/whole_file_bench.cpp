@@ -159,7 +159,19 @@ void full_rewrite(benchmark::State& state, const std::string& label, const std::
     testing::write_file(out / "ours.pdf", as_chars(*written));
     return {};
   };
-  testing::time_beside_peer(state, label, ours, {"qpdf", in.string(), (out / "qpdf.pdf").string()});
+  const testing::PeerResult peer =
+      testing::time_beside_peer(state, label, ours, {"qpdf", in.string(), (out / "qpdf.pdf").string()});
+  if (peer.exit_code != 0 && peer.exit_code != 3) return;
+  // A fast writer of broken files would prove nothing: qpdf must find the
+  // same pages in both outputs.
+  const auto pages = [&](const char* name) {
+    return testing::run_peer({"qpdf", "--show-npages", (out / name).string()}).out;
+  };
+  if (const std::string ours_pages = pages("ours.pdf"), qpdf_pages = pages("qpdf.pdf");
+      ours_pages.empty() || ours_pages != qpdf_pages)
+    state.SkipWithError(("qpdf counts " + ours_pages + " pages in our output, " + qpdf_pages +
+                         " in its own")
+                            .c_str());
 }
 
 void BM_FullRewrite_Pages_Classic(benchmark::State& state) {
