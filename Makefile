@@ -30,16 +30,20 @@ bench: deps
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@scripts/run-benchmarks $(BENCH_DIR)
 
-# Coverage-guided fuzzing with libFuzzer: `make fuzz FUZZER=cos_open_fuzzer SECONDS=600`.
-FUZZER ?= cos_open_fuzzer
+# Coverage-guided fuzzing with libFuzzer: `make fuzz FUZZER=cos_open_document_fuzzer SECONDS=600`.
+FUZZER ?= cos_open_document_fuzzer
 SECONDS ?= 300
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPDFDRELL_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@mkdir -p $(FUZZ_DIR)/corpus/$(FUZZER)
-	@$$(find $(FUZZ_DIR) -name $(FUZZER) -type f -executable | head -n1) \
-		-max_total_time=$(SECONDS) -rss_limit_mb=4096 -timeout=20 \
+	@exe=$$(find $(FUZZ_DIR) -name $(FUZZER) -type f -executable | head -n1); \
+	if [ -z "$$exe" ]; then \
+		echo "no fuzzer named $(FUZZER); built:" $$(find $(FUZZ_DIR) -name '*_fuzzer*' -type f -executable -printf '%f '); \
+		exit 1; \
+	fi; \
+	"$$exe" -max_total_time=$(SECONDS) -rss_limit_mb=4096 -timeout=20 \
 		$(FUZZ_DIR)/corpus/$(FUZZER) ../shared/testdata
 
 clean:

@@ -269,10 +269,15 @@ Object Parser::reference_lookahead(std::int64_t number) {
     }
     if (fits) gen = gen * 10 + static_cast<std::uint64_t>(ch - '0');
   }
-  if (!lx_.match_keyword("R")) {
+  // The keyword R, read here rather than through match_keyword: page trees
+  // and object tables are mostly references, and this runs for each.
+  lx_.skip_whitespace();
+  const std::size_t r = pos();
+  if (r >= n_ || d_[r] != 'R' || (r + 1 < n_ && is_regular(d_[r + 1]))) {
     set_pos(after_number);
     return Object(number);
   }
+  set_pos(r + 1);
   // A generation that is not an unsigned 32-bit number reads as 0; one above
   // 65535 is clamped.
   if (!fits || gen > 0xFFFFFFFFull) gen = 0;
@@ -408,6 +413,7 @@ std::string_view Parser::read_name(std::string& scratch) {
 
 Expected<Object, CosError> Parser::parse_array(std::uint32_t depth) {
   Array items;
+  items.reserve(4);
   for (;;) {
     lx_.skip_whitespace();
     if (lx_.at_end()) {
@@ -433,6 +439,7 @@ Expected<Object, CosError> Parser::parse_array(std::uint32_t depth) {
 
 Expected<Object, CosError> Parser::parse_dictionary(std::uint32_t depth) {
   Dictionary dict;
+  dict.reserve(4);
   std::string scratch;
   for (;;) {
     lx_.skip_whitespace();

@@ -3,7 +3,7 @@
 // qpdf --check, which reads every object, for the whole load). Files: 2,000
 // pages with a content stream each, written as a classic table, and the same
 // rewritten by qpdf with object streams. The main function is the one of
-// xref_bench.cpp in this binary.
+// writer_bench.cpp in this binary.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

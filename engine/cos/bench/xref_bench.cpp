@@ -78,4 +78,4 @@ BENCHMARK(BM_ObjectStreams)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// BENCHMARK_MAIN is in writer_bench.cpp: one per component bench binary.

@@ -170,6 +170,12 @@ void end_read_scope() {
 DependencyList collect_read_dependencies(ReadScopeStart start) {
   LoadingState& s = state();
   if (s.omitted != start.omitted) return nullptr;
+  // Most loads read nothing else: they share one empty list instead of
+  // allocating their own.
+  if (start.position >= s.read_set.size()) {
+    static const DependencyList kNone = std::make_shared<const std::vector<std::uint32_t>>();
+    return kNone;
+  }
   std::vector<std::uint32_t> numbers;
   if (start.position < s.read_set.size())
     numbers.assign(s.read_set.begin() + static_cast<std::ptrdiff_t>(start.position),
