@@ -104,15 +104,24 @@ TEST(RenderPool, WorkersAnswerEveryJobOnce) {
 TEST(RenderPool, WorkerThreadsAreNamedByIndex) {
   RenderPool pool(pages(1), 2, {}, false);
   EXPECT_EQ(render_worker_name(1), "pdfdrell-render-1");
-  // Linux keeps the first 15 bytes of a thread name.
-  int named = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(dir)) {
-      std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-      std::string name;
-      if (std::getline(comm, name) && name == "pdfdrell-render") ++named;
+  // Linux keeps the first 15 bytes of a thread name; a new thread names
+  // itself shortly after it starts.
+  auto count_named = [] {
+    int named = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(dir)) {
+        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "pdfdrell-render") ++named;
+      }
+      closedir(dir);
     }
-    closedir(dir);
+    return named;
+  };
+  int named = 0;
+  for (int i = 0; i < 200 && named < 2; ++i) {
+    named = count_named();
+    std::this_thread::sleep_for(10ms);
   }
   EXPECT_GE(named, 2);
 }

@@ -46,7 +46,9 @@ class InterpreterDocument;
 struct InterpreterParse {
   std::shared_ptr<InterpreterDocument> document;
   std::vector<InterpreterPage> pages;
-  int version = 0;  // major * 10 + minor as the parser reads it; 0 when it has none
+  // The catalog's /Version as major * 10 + minor; 0 without one (the header
+  // then tells).
+  int version = 0;
   bool found_by_rebuilding = false;
 };
 

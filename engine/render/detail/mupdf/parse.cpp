@@ -183,10 +183,17 @@ void shim_read_pages(fz_context* ctx, pdf_document* doc, InterpreterPage* pages,
   for (int i = 0; i < count; ++i) shim_read_page(ctx, doc, i, &pages[i]);
 }
 
-int shim_version(fz_context* ctx, pdf_document* doc) noexcept {
+// The catalog's /Version, as MuPDF reads it over the header's; 0 without one.
+int shim_catalog_version(fz_context* ctx, pdf_document* doc) noexcept {
   int v = 0;
   fz_var(v);
-  fz_try(ctx) { v = pdf_version(ctx, doc); }
+  fz_try(ctx) {
+    pdf_obj* version = pdf_dict_getl(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root), PDF_NAME(Version), nullptr);
+    const char* text = pdf_to_name(ctx, version);
+    if (text[0] >= '1' && text[0] <= '9' && text[1] == '.' && text[2] >= '0' && text[2] <= '9' &&
+        text[3] == '\0')
+      v = (text[0] - '0') * 10 + (text[2] - '0');
+  }
   fz_catch(ctx) { v = 0; }
   return v;
 }
@@ -329,7 +336,7 @@ Expected<InterpreterParse, InterpreterFailure> parse(std::shared_ptr<const ByteV
   }
   out.pages.resize(static_cast<std::size_t>(count));
   shim_read_pages(ctx, doc, out.pages.data(), count);
-  out.version = shim_version(ctx, doc);
+  out.version = shim_catalog_version(ctx, doc);
   out.found_by_rebuilding = shim_was_repaired(ctx, doc) != 0 &&
                             count_occurrences(*bytes, "startxref") >= 2;
   return out;
