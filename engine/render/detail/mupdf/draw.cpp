@@ -10,6 +10,7 @@
 #include <stop_token>
 
 #include "engine/render/detail/mupdf/document_internal.h"
+#include "engine/render/detail/mupdf/recolour.h"
 
 namespace pdfdrell::render::detail {
 namespace {
@@ -72,20 +73,27 @@ int shim_record(fz_context* ctx, pdf_document* doc, int index, const PixelMatrix
 }
 
 int shim_draw_list(fz_context* ctx, fz_display_list* list, fz_irect box, unsigned char* samples,
-                   fz_cookie* cookie, char (&message)[256]) noexcept {
+                   const mu::RecolourSetup* recolour, fz_cookie* cookie,
+                   char (&message)[256]) noexcept {
   fz_pixmap* pix = nullptr;
   fz_device* dev = nullptr;
+  fz_device* colours = nullptr;
   int ok = 1;
   fz_var(pix);
   fz_var(dev);
+  fz_var(colours);
   fz_var(ok);
   fz_try(ctx) {
     pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, samples);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    fz_run_display_list(ctx, list, dev, fz_identity, fz_rect_from_irect(box), cookie);
+    if (recolour != nullptr) colours = mu::new_recolour_device(ctx, dev, *recolour);
+    fz_run_display_list(ctx, list, colours != nullptr ? colours : dev, fz_identity,
+                        fz_rect_from_irect(box), cookie);
+    if (colours != nullptr) fz_close_device(ctx, colours);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
+    fz_drop_device(ctx, colours);
     fz_drop_device(ctx, dev);
     fz_drop_pixmap(ctx, pix);
   }
@@ -139,7 +147,18 @@ DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawReque
         return failed(scope, message);
       }
     }
-    const int drawn = shim_draw_list(ctx, list, box, request.pixels, &cookie, message);
+    mu::RecolourSetup recolour{};
+    if (request.reading) {
+      const ReadingColours& r = *request.reading;
+      for (int i = 0; i < 3; ++i) {
+        recolour.text[i] = r.text[i] / 255.0f;
+        recolour.background[i] = r.background[i] / 255.0f;
+      }
+      recolour.only_black = r.only_black;
+      recolour.line_art = r.line_art;
+    }
+    const int drawn = shim_draw_list(ctx, list, box, request.pixels,
+                                     request.reading ? &recolour : nullptr, &cookie, message);
     shim_drop_list(ctx, list);
     if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
     if (!drawn) return failed(scope, message);
