@@ -145,14 +145,22 @@ TEST(RenderDocument, LimitsAndTheirTexts) {
 TEST(RenderDocument, TileIsTheSameRegionOfTheWholePage) {
   RenderDocument doc = RenderDocument::open(shared_bytes(make_pdf({PageSpec{}})), {});
   const RenderResult whole = doc.render_page(image(0, 2));
-  RenderRequest req = image(0, 2);
-  req.tile = TileRect{100, 120, 64, 48};
-  const RenderResult tile = doc.render_page(req);
-  ASSERT_FALSE(tile.error);
-  ASSERT_EQ(tile.width, 64u);
-  for (std::uint32_t y = 0; y < 48; ++y) {
-    for (std::uint32_t x = 0; x < 64; ++x) {
-      ASSERT_EQ(tile.pixels[y * 64 + x], whole.pixels[(120 + y) * whole.width + 100 + x]);
+  // The second and third tiles reuse the first one's recording.
+  for (const TileRect t : {TileRect{100, 120, 64, 48}, TileRect{0, 150, 64, 50},
+                           TileRect{390, 190, 64, 48}}) {
+    SCOPED_TRACE(t.x);
+    RenderRequest req = image(0, 2);
+    req.tile = t;
+    const RenderResult tile = doc.render_page(req);
+    ASSERT_FALSE(tile.error);
+    ASSERT_EQ(tile.width, t.width);
+    for (std::uint32_t y = 0; y < t.height; ++y) {
+      for (std::uint32_t x = 0; x < t.width; ++x) {
+        const std::uint32_t wx = t.x + x, wy = t.y + y;
+        const std::uint32_t expected =
+            wx < whole.width && wy < whole.height ? whole.pixels[wy * whole.width + wx] : 0xFFFFFFFFu;
+        ASSERT_EQ(tile.pixels[y * t.width + x], expected) << x << "," << y;
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <stop_token>
+#include <vector>
 
 #include "engine/render/detail/mupdf/document_internal.h"
 #include "engine/render/detail/mupdf/recolour.h"
@@ -109,6 +110,51 @@ void shim_drop_list(fz_context* ctx, fz_display_list* list) noexcept {
   fz_catch(ctx) {}
 }
 
+// Recent recordings of this thread, so that the tiles of one page are
+// recorded once. Lists do not refer to their document and may outlive it;
+// the document's serial keeps a new document at a reused address apart.
+struct CachedList {
+  std::uint64_t document = 0;
+  std::size_t page = 0;
+  PixelMatrix matrix;
+  fz_display_list* list = nullptr;
+};
+
+bool same(const PixelMatrix& a, const PixelMatrix& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
+}
+
+class ListCache {
+ public:
+  static constexpr std::size_t kEntries = 3;
+
+  ~ListCache() {
+    if (fz_context* ctx = mu::thread_context()) {
+      for (CachedList& e : entries_) shim_drop_list(ctx, e.list);
+    }
+  }
+  // A new reference to the recording, or null.
+  fz_display_list* find(fz_context* ctx, std::uint64_t document, std::size_t page,
+                        const PixelMatrix& matrix) {
+    for (CachedList& e : entries_) {
+      if (e.document == document && e.page == page && same(e.matrix, matrix))
+        return fz_keep_display_list(ctx, e.list);
+    }
+    return nullptr;
+  }
+  void add(fz_context* ctx, std::uint64_t document, std::size_t page, const PixelMatrix& matrix,
+           fz_display_list* list) {
+    if (entries_.size() == kEntries) {
+      shim_drop_list(ctx, entries_.front().list);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back({document, page, matrix, fz_keep_display_list(ctx, list)});
+  }
+
+ private:
+  std::vector<CachedList> entries_;
+};
+
 DrawOutcome failed(const mu::JobScope& scope, const char* message) {
   DrawOutcome out;
   out.kind = DrawOutcome::Kind::Failed;
@@ -136,8 +182,11 @@ DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawReque
                        request.y + static_cast<std::int32_t>(request.height)};
     char message[256] = {};
 
-    fz_display_list* list = nullptr;
-    {
+    thread_local ListCache cache;
+    fz_display_list* list = request.reuse_recording
+                                ? cache.find(ctx, document.serial(), request.page, request.matrix)
+                                : nullptr;
+    if (list == nullptr) {
       auto guard = document.lock(stop);
       if (!guard.owns_lock()) return {DrawOutcome::Kind::Cancelled, {}};
       const int index = static_cast<int>(request.page);
@@ -146,6 +195,9 @@ DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawReque
         if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
         return failed(scope, message);
       }
+      // A recording cut short by the cookie is not kept.
+      if (request.reuse_recording && !std::atomic_ref<int>(cookie.abort).load())
+        cache.add(ctx, document.serial(), request.page, request.matrix, list);
     }
     mu::RecolourSetup recolour{};
     if (request.reading) {

@@ -80,6 +80,8 @@ struct DrawRequest {
   // width * height RGBA pixels, premultiplied, with the background already in them.
   std::uint8_t* pixels = nullptr;
   std::optional<ReadingColours> reading;  // absent: the document's own colours
+  // Keep the recording for further tiles of the same page and matrix.
+  bool reuse_recording = false;
   std::uint64_t allocation_limit = 1073741824;
   mu::WarningSink sink = nullptr;
   void* sink_user = nullptr;
