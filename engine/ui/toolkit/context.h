@@ -41,6 +41,13 @@ class RepaintSignal {
   std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4, straight alpha
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
 struct ViewportCommand {
   enum class Kind {
     Title,
@@ -53,11 +60,13 @@ struct ViewportCommand {
     Decorations,
     Fullscreen,
     RequestAttention,
+    Icon,  // the images in `icons`, of several sizes
   };
   Kind kind = Kind::Focus;
   std::string text;
   float x = 0, y = 0;
   bool flag = false;
+  std::vector<IconImage> icons;
 };
 
 struct WindowInfo {

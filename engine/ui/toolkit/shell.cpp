@@ -400,6 +400,19 @@ void Session::apply_commands() {
       case Kind::RequestAttention:
         glfwRequestWindowAttention(window_);
         break;
+      case Kind::Icon: {
+        std::vector<GLFWimage> images;
+        for (IconImage& icon : command.icons) {
+          if (icon.empty() ||
+              icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+            continue;
+          }
+          images.push_back(GLFWimage{icon.width, icon.height, icon.rgba.data()});
+        }
+        // GLFW copies the pixels before it returns.
+        if (!images.empty()) glfwSetWindowIcon(window_, static_cast<int>(images.size()), images.data());
+        break;
+      }
     }
   }
 }

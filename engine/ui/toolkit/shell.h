@@ -16,13 +16,6 @@
 
 namespace pdfdrell::ui::toolkit {
 
-struct IconImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4, straight alpha
-  bool empty() const { return width <= 0 || height <= 0; }
-};
-
 using AdapterChooser =
     std::function<Expected<AdapterInfo, std::string>(std::span<const AdapterInfo> adapters)>;
 

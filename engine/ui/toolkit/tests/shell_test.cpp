@@ -31,7 +31,7 @@ class ProbeApp : public App {
   explicit ProbeApp(unsigned long window) : window_(window) {}
   void logic(Context& context) override {
     if (context.pass_number() == 2) {
-      context.send({ViewportCommand::Kind::Title, "Renamed", 0, 0, false});
+      context.send({ViewportCommand::Kind::Title, "Renamed", 0, 0, false, {}});
     }
   }
   void ui(Context& context) override {
@@ -48,7 +48,7 @@ class ProbeApp : public App {
         }
         XCloseDisplay(display);
       }
-      context.send({ViewportCommand::Kind::Close, {}, 0, 0, false});
+      context.send({ViewportCommand::Kind::Close, {}, 0, 0, false, {}});
     }
   }
   void save(Storage& storage) override { storage.set("window", "saved"); }
