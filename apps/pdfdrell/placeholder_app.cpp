@@ -10,7 +10,6 @@ namespace pdfdrell::startup {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kTarget = "QuibRado";
 
 bool names_file(const fs::path& path) {
   std::error_code ec;
