@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+unsigned long g_icon_items = 0;
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,6 +34,10 @@ class ProbeApp : public App {
   void logic(Context& context) override {
     if (context.pass_number() == 2) {
       context.send({ViewportCommand::Kind::Title, "Renamed", 0, 0, false, {}});
+      IconImage icon;
+      icon.width = icon.height = 16;
+      icon.rgba.assign(16 * 16 * 4, 200);
+      context.send({ViewportCommand::Kind::Icon, {}, 0, 0, false, {icon}});
     }
   }
   void ui(Context& context) override {
@@ -46,6 +52,16 @@ class ProbeApp : public App {
           title_seen = name;
           XFree(name);
         }
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window_, XInternAtom(display, "_NET_WM_ICON", False), 0,
+                               1 << 16, False, AnyPropertyType, &type, &format, &items, &after,
+                               &data) == Success) {
+          icon_items_seen = items;
+          if (data != nullptr) XFree(data);
+        }
         XCloseDisplay(display);
       }
       context.send({ViewportCommand::Kind::Close, {}, 0, 0, false, {}});
@@ -56,6 +72,7 @@ class ProbeApp : public App {
 
   int passes = 0;
   std::string title_seen;
+  unsigned long icon_items_seen = 0;
   bool exited = false;
 
  private:
@@ -136,6 +153,7 @@ TEST_F(ShellTest, WindowCommandsReachTheWindow) {
         : ProbeApp(w), t_(t), p_(p), e_(e) {}
     ~Recorder() override {
       *t_ = title_seen;
+      g_icon_items = icon_items_seen;
       *p_ = passes;
       *e_ = exited;
     }
@@ -152,6 +170,7 @@ TEST_F(ShellTest, WindowCommandsReachTheWindow) {
   });
   ASSERT_TRUE(result) << result.error().debug_description();
   EXPECT_EQ(title, "Renamed");
+  EXPECT_EQ(g_icon_items, 2u + 16u * 16u) << "width, height and the pixels";
   EXPECT_EQ(passes, 4) << "the close command ends the loop after its pass";
   EXPECT_TRUE(exited);
 }
