@@ -1,0 +1,531 @@
+#define GL_GLEXT_PROTOTYPES
+#define GLFW_INCLUDE_NONE
+#include "engine/ui/toolkit/shell.h"
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+
+// From GLFW's native-access header, which would also pull in the XRandR
+// headers for types we never use.
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/ui/toolkit/detail/gl_driver_pin.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "imgui_impl_opengl2.h"
+#include "imgui_impl_opengl3.h"
+
+namespace pdfdrell::ui::toolkit {
+namespace {
+
+constexpr std::string_view kTarget = "pdfdrell_ui::toolkit::shell";
+constexpr auto kSaveInterval = std::chrono::seconds(30);
+
+// GLFW reports errors through a callback; the last one is the text of the
+// failure that follows it.
+thread_local std::string g_last_glfw_error;
+
+void remember_glfw_error(int code, const char* description) {
+  g_last_glfw_error = description != nullptr ? description : "unknown error";
+  g_last_glfw_error += " (GLFW error " + std::to_string(code) + ")";
+}
+
+std::string take_glfw_error(std::string_view fallback) {
+  std::string text = g_last_glfw_error.empty() ? std::string(fallback) : g_last_glfw_error;
+  g_last_glfw_error.clear();
+  return text;
+}
+
+DeviceType device_type_from_renderer(std::string_view name) {
+  const auto has = [&](std::string_view part) { return name.find(part) != std::string_view::npos; };
+  if (has("llvmpipe") || has("softpipe") || has("Software Rasterizer") || has("SWR")) {
+    return DeviceType::Cpu;
+  }
+  if (has("virgl") || has("SVGA3D") || has("VirtualBox") || has("VMware")) {
+    return DeviceType::VirtualGpu;
+  }
+  if (has("Intel") || has("AMD Radeon(TM) Graphics") || has("APU")) return DeviceType::IntegratedGpu;
+  if (has("NVIDIA") || has("GeForce") || has("Radeon")) return DeviceType::DiscreteGpu;
+  return DeviceType::Other;
+}
+
+std::string gl_string(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text != nullptr ? text : "";
+}
+
+// One run of the window; the destructor undoes whatever was set up, in
+// reverse order, also when a slot of the application throws.
+class Session {
+ public:
+  Session(WindowOptions options) : options_(std::move(options)) {}
+  ~Session() { teardown(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Expected<void, ShellError> start(std::string_view app_name);
+  Expected<void, ShellError> create_app(const AppCreator& creator);
+  void run();
+  void finish();
+
+ private:
+  ShellError::Kind start_error_kind() const {
+    return options_.renderer == Renderer::Gpu ? ShellError::Kind::GpuRendererStart
+                                              : ShellError::Kind::RendererStart;
+  }
+  void install_callbacks();
+  void run_pass();
+  void apply_commands();
+  void update_window_info();
+  void wait_for_next_pass();
+  void save_now();
+  void teardown();
+
+  static Session& of(GLFWwindow* window) {
+    return *static_cast<Session*>(glfwGetWindowUserPointer(window));
+  }
+
+  WindowOptions options_;
+  bool glfw_started_ = false;
+  GLFWwindow* window_ = nullptr;
+  ImGuiContext* imgui_ = nullptr;
+  bool renderer_started_ = false;
+  Context context_;
+  std::optional<Storage> storage_;
+  std::unique_ptr<App> app_;
+  RendererInfo renderer_info_;
+  RawInput input_;
+  int passes_to_follow_ = 2;  // the first frames lay out before they settle
+  std::uint64_t passes_ = 0;
+  std::chrono::steady_clock::time_point last_save_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_pass_ = std::chrono::steady_clock::now();
+  bool finished_ = false;
+  // Window commands are sent only when the value changes.
+  std::string last_title_;
+};
+
+Expected<void, ShellError> Session::start(std::string_view app_name) {
+  glfwSetErrorCallback(&remember_glfw_error);
+  if (glfwInit() != GLFW_TRUE) {
+    return make_unexpected(ShellError{ShellError::Kind::WindowSystem,
+                                      take_glfw_error("the window system did not start")});
+  }
+  glfw_started_ = true;
+
+  glfwDefaultWindowHints();
+  if (options_.renderer == Renderer::Gpu) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  } else {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+  }
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  const std::string app_id = options_.app_id.empty() ? std::string(app_name) : options_.app_id;
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_id.c_str());
+
+  const std::string title = options_.title.empty() ? std::string(app_name) : options_.title;
+  window_ = glfwCreateWindow(std::max(1, static_cast<int>(options_.inner_width)),
+                             std::max(1, static_cast<int>(options_.inner_height)), title.c_str(),
+                             nullptr, nullptr);
+  if (window_ == nullptr) {
+    return make_unexpected(
+        ShellError{start_error_kind(), take_glfw_error("the window could not be created")});
+  }
+  last_title_ = title;
+  glfwSetWindowUserPointer(window_, this);
+  glfwMakeContextCurrent(window_);
+  glfwSwapInterval(1);
+  detail::pin_gl_drivers();
+
+  renderer_info_.renderer = options_.renderer;
+  renderer_info_.gl_renderer = gl_string(GL_RENDERER);
+  renderer_info_.gl_version = gl_string(GL_VERSION);
+  GLint max_texture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
+  renderer_info_.max_texture_side = max_texture;
+
+  if (options_.renderer == Renderer::Gpu) {
+    AdapterInfo adapter;
+    adapter.name = renderer_info_.gl_renderer;
+    adapter.type = device_type_from_renderer(adapter.name);
+    adapter.backend = "OpenGL";
+    if (options_.choose_adapter) {
+      const AdapterInfo found[] = {adapter};
+      auto chosen = (*options_.choose_adapter)(found);
+      if (!chosen) return make_unexpected(ShellError{start_error_kind(), chosen.error()});
+      adapter = *chosen;
+    }
+    renderer_info_.adapter = adapter;
+  }
+
+  if (options_.min_width > 0 || options_.min_height > 0) {
+    glfwSetWindowSizeLimits(window_, std::max(1, static_cast<int>(options_.min_width)),
+                            std::max(1, static_cast<int>(options_.min_height)), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+  }
+  if (!options_.icon.empty() &&
+      options_.icon.rgba.size() ==
+          static_cast<std::size_t>(options_.icon.width) * options_.icon.height * 4) {
+    GLFWimage image{options_.icon.width, options_.icon.height,
+                    const_cast<unsigned char*>(options_.icon.rgba.data())};
+    glfwSetWindowIcon(window_, 1, &image);
+  }
+
+  IMGUI_CHECKVERSION();
+  imgui_ = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // window and table layout live in our storage
+  io.LogFilename = nullptr;
+  const bool renderer_ok = options_.renderer == Renderer::Gpu
+                               ? ImGui_ImplOpenGL3_Init("#version 330 core")
+                               : ImGui_ImplOpenGL2_Init();
+  if (!renderer_ok) {
+    return make_unexpected(ShellError{start_error_kind(), "the OpenGL renderer did not start"});
+  }
+  renderer_started_ = true;
+
+  auto signal = std::make_shared<RepaintSignal>([] { glfwPostEmptyEvent(); });
+  context_.set_repaint_signal(std::move(signal));
+  install_callbacks();
+  if (options_.storage_file) storage_ = Storage::load(*options_.storage_file);
+  update_window_info();
+  return {};
+}
+
+void Session::install_callbacks() {
+  glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+    Session& s = of(w);
+    if (!s.options_.drag_and_drop) return;
+    for (int i = 0; i < count; ++i) {
+      if (paths[i] != nullptr) s.input_.dropped_files.emplace_back(paths[i]);
+    }
+    s.passes_to_follow_ = 2;
+  });
+  glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    of(w).passes_to_follow_ = 2;
+  });
+  glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int) {
+    if (button >= 0 && button < 5) ImGui::GetIO().MouseDown[button] = action == GLFW_PRESS;
+    of(w).passes_to_follow_ = 2;
+  });
+  glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MouseWheelH += static_cast<float>(dx);
+    io.MouseWheel += static_cast<float>(dy);
+    of(w).passes_to_follow_ = 2;
+  });
+  glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned int c) {
+    ImGui::GetIO().AddInputCharacter(c);
+    of(w).passes_to_follow_ = 2;
+  });
+  glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
+      io.KeysDown[key] = action != GLFW_RELEASE;
+    }
+    io.KeyCtrl = (mods & GLFW_MOD_CONTROL) != 0;
+    io.KeyShift = (mods & GLFW_MOD_SHIFT) != 0;
+    io.KeyAlt = (mods & GLFW_MOD_ALT) != 0;
+    io.KeySuper = (mods & GLFW_MOD_SUPER) != 0;
+    of(w).passes_to_follow_ = 2;
+  });
+  glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+    ImGui::GetIO().AddFocusEvent(focused != 0);
+    of(w).passes_to_follow_ = 2;
+  });
+  const auto any_change = [](GLFWwindow* w, int, int) { of(w).passes_to_follow_ = 2; };
+  glfwSetWindowSizeCallback(window_, any_change);
+  glfwSetFramebufferSizeCallback(window_, any_change);
+  glfwSetWindowPosCallback(window_, any_change);
+  glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { of(w).passes_to_follow_ = 1; });
+  glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { of(w).passes_to_follow_ = 1; });
+
+  ImGuiIO& io = ImGui::GetIO();
+  const std::pair<ImGuiKey, int> keys[] = {
+      {ImGuiKey_Tab, GLFW_KEY_TAB},         {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
+      {ImGuiKey_RightArrow, GLFW_KEY_RIGHT}, {ImGuiKey_UpArrow, GLFW_KEY_UP},
+      {ImGuiKey_DownArrow, GLFW_KEY_DOWN},   {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
+      {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN}, {ImGuiKey_Home, GLFW_KEY_HOME},
+      {ImGuiKey_End, GLFW_KEY_END},         {ImGuiKey_Insert, GLFW_KEY_INSERT},
+      {ImGuiKey_Delete, GLFW_KEY_DELETE},   {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+      {ImGuiKey_Space, GLFW_KEY_SPACE},     {ImGuiKey_Enter, GLFW_KEY_ENTER},
+      {ImGuiKey_Escape, GLFW_KEY_ESCAPE},   {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
+      {ImGuiKey_A, GLFW_KEY_A},             {ImGuiKey_C, GLFW_KEY_C},
+      {ImGuiKey_V, GLFW_KEY_V},             {ImGuiKey_X, GLFW_KEY_X},
+      {ImGuiKey_Y, GLFW_KEY_Y},             {ImGuiKey_Z, GLFW_KEY_Z},
+  };
+  for (const auto& [imgui_key, glfw_key] : keys) io.KeyMap[imgui_key] = glfw_key;
+}
+
+void Session::update_window_info() {
+  WindowInfo info;
+  int x = 0, y = 0, w = 0, h = 0, fw = 0, fh = 0;
+  glfwGetWindowPos(window_, &x, &y);
+  glfwGetWindowSize(window_, &w, &h);
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  info.x = static_cast<float>(x);
+  info.y = static_cast<float>(y);
+  info.width = static_cast<float>(w);
+  info.height = static_cast<float>(h);
+  info.pixels_per_point = w > 0 ? static_cast<float>(fw) / static_cast<float>(w) : 1.0f;
+  info.minimized = glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0;
+  info.maximized = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0;
+  info.focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
+  info.close_requested = glfwWindowShouldClose(window_) != 0;
+  context_.set_window(info);
+}
+
+Expected<void, ShellError> Session::create_app(const AppCreator& creator) {
+  float scale_x = 1, scale_y = 1;
+  glfwGetWindowContentScale(window_, &scale_x, &scale_y);
+  CreationContext creation{context_, storage_ ? &*storage_ : nullptr,
+                           static_cast<unsigned long>(glfwGetX11Window(window_)), scale_x,
+                           renderer_info_};
+  auto app = creator(creation);
+  if (!app) return make_unexpected(ShellError{ShellError::Kind::Creator, app.error()});
+  if (!*app) return make_unexpected(ShellError{ShellError::Kind::Creator, "no application"});
+  app_ = std::move(*app);
+  return {};
+}
+
+void Session::run_pass() {
+  update_window_info();
+  ImGuiIO& io = ImGui::GetIO();
+  const WindowInfo& info = context_.window();
+  io.DisplaySize = ImVec2(info.width, info.height);
+  io.DisplayFramebufferScale = ImVec2(info.pixels_per_point, info.pixels_per_point);
+  const auto now = std::chrono::steady_clock::now();
+  io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last_pass_).count());
+  last_pass_ = now;
+
+  input_.focused = info.focused;
+  for (auto& file : input_.dropped_files) context_.add_dropped_file(file);
+  app_->raw_input_hook(context_, input_);
+  input_.dropped_files.clear();
+
+  ++passes_;
+  context_.set_pass_number(passes_);
+  if (options_.renderer == Renderer::Gpu) {
+    ImGui_ImplOpenGL3_NewFrame();
+  } else {
+    ImGui_ImplOpenGL2_NewFrame();
+  }
+  ImGui::NewFrame();
+  try {
+    app_->logic(context_);
+    app_->ui(context_);
+  } catch (...) {
+    // Leave ImGui balanced so the window can be torn down, then let the
+    // fault go on to whoever runs the window.
+    ImGui::ErrorCheckEndFrameRecover(nullptr);
+    ImGui::EndFrame();
+    throw;
+  }
+  ImGui::Render();
+
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  glViewport(0, 0, fw, fh);
+  const auto colour = app_->clear_color();
+  glClearColor(colour[0], colour[1], colour[2], colour[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (options_.renderer == Renderer::Gpu) {
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  } else {
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  }
+  apply_commands();
+  glfwSwapBuffers(window_);
+
+  if (storage_ && now - last_save_ >= kSaveInterval) save_now();
+}
+
+void Session::apply_commands() {
+  for (ViewportCommand& command : context_.take_commands()) {
+    using Kind = ViewportCommand::Kind;
+    switch (command.kind) {
+      case Kind::Title:
+        if (command.text != last_title_) {
+          glfwSetWindowTitle(window_, command.text.c_str());
+          last_title_ = command.text;
+        }
+        break;
+      case Kind::Focus:
+        glfwFocusWindow(window_);
+        break;
+      case Kind::Restore:
+        if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0) glfwRestoreWindow(window_);
+        break;
+      case Kind::Close:
+        glfwSetWindowShouldClose(window_, GLFW_TRUE);
+        break;
+      case Kind::CancelClose:
+        glfwSetWindowShouldClose(window_, GLFW_FALSE);
+        break;
+      case Kind::InnerSize:
+        glfwSetWindowSize(window_, std::max(1, static_cast<int>(command.x)),
+                          std::max(1, static_cast<int>(command.y)));
+        break;
+      case Kind::Position:
+        glfwSetWindowPos(window_, static_cast<int>(command.x), static_cast<int>(command.y));
+        break;
+      case Kind::Decorations:
+        glfwSetWindowAttrib(window_, GLFW_DECORATED, command.flag ? GLFW_TRUE : GLFW_FALSE);
+        break;
+      case Kind::Fullscreen:
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor(); command.flag && monitor != nullptr) {
+          const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+          if (mode != nullptr) {
+            glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height,
+                                 mode->refreshRate);
+          }
+        } else if (!command.flag) {
+          glfwSetWindowMonitor(window_, nullptr, 100, 100,
+                               static_cast<int>(options_.inner_width),
+                               static_cast<int>(options_.inner_height), GLFW_DONT_CARE);
+        }
+        break;
+      case Kind::RequestAttention:
+        glfwRequestWindowAttention(window_);
+        break;
+      case Kind::Icon: {
+        std::vector<GLFWimage> images;
+        for (IconImage& icon : command.icons) {
+          if (icon.empty() ||
+              icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+            continue;
+          }
+          images.push_back(GLFWimage{icon.width, icon.height, icon.rgba.data()});
+        }
+        // GLFW copies the pixels before it returns.
+        if (!images.empty()) glfwSetWindowIcon(window_, static_cast<int>(images.size()), images.data());
+        break;
+      }
+    }
+  }
+}
+
+void Session::wait_for_next_pass() {
+  const auto& signal = context_.repaint_signal();
+  for (;;) {
+    if (glfwWindowShouldClose(window_)) return;
+    if (passes_to_follow_ > 0) {
+      --passes_to_follow_;
+      glfwPollEvents();
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (signal->take_if_due(now)) {
+      glfwPollEvents();
+      return;
+    }
+    double wait = 10.0;
+    if (const auto deadline = signal->deadline()) {
+      wait = std::clamp(std::chrono::duration<double>(*deadline - now).count(), 0.0, 10.0);
+    }
+    glfwWaitEventsTimeout(wait);
+  }
+}
+
+void Session::run() {
+  while (!glfwWindowShouldClose(window_)) {
+    run_pass();
+    if (options_.max_passes && passes_ >= *options_.max_passes) break;
+    wait_for_next_pass();
+  }
+}
+
+void Session::save_now() {
+  last_save_ = std::chrono::steady_clock::now();
+  if (!storage_ || !app_) return;
+  app_->save(*storage_);
+  if (auto flushed = storage_->flush(); !flushed) {
+    log::warn(kTarget, "couldn't write " + storage_->file().string() + ": " + flushed.error());
+  }
+}
+
+void Session::finish() {
+  if (finished_) return;
+  finished_ = true;
+  save_now();
+  if (app_) app_->on_exit();
+}
+
+void Session::teardown() {
+  // Other threads may still hold the repaint signal: close it before GLFW
+  // goes away so that their requests do nothing.
+  context_.repaint_signal()->close();
+  app_.reset();
+  if (renderer_started_) {
+    if (options_.renderer == Renderer::Gpu) {
+      ImGui_ImplOpenGL3_Shutdown();
+    } else {
+      ImGui_ImplOpenGL2_Shutdown();
+    }
+    renderer_started_ = false;
+  }
+  if (imgui_ != nullptr) {
+    ImGui::DestroyContext(imgui_);
+    imgui_ = nullptr;
+  }
+  if (window_ != nullptr) {
+    glfwDestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (glfw_started_) {
+    glfwTerminate();
+    glfw_started_ = false;
+  }
+}
+
+}  // namespace
+
+std::string_view device_type_name(DeviceType type) {
+  switch (type) {
+    case DeviceType::IntegratedGpu: return "IntegratedGpu";
+    case DeviceType::DiscreteGpu: return "DiscreteGpu";
+    case DeviceType::VirtualGpu: return "VirtualGpu";
+    case DeviceType::Cpu: return "Cpu";
+    case DeviceType::Other: break;
+  }
+  return "Other";
+}
+
+std::string_view renderer_name(Renderer renderer) {
+  return renderer == Renderer::Gpu ? "OpenGL 3.3 core" : "OpenGL 2.1";
+}
+
+std::string ShellError::debug_description() const {
+  std::string_view kind_text = "WindowSystem";
+  switch (kind) {
+    case Kind::WindowSystem: kind_text = "WindowSystem"; break;
+    case Kind::GpuRendererStart: kind_text = "GpuRendererStart"; break;
+    case Kind::RendererStart: kind_text = "RendererStart"; break;
+    case Kind::Creator: kind_text = "Creator"; break;
+  }
+  return std::string(kind_text) + "(\"" + text + "\")";
+}
+
+Expected<void, ShellError> run_native(std::string_view app_name, WindowOptions options,
+                                      AppCreator creator) {
+  Session session(std::move(options));
+  if (auto started = session.start(app_name); !started) return started;
+  if (auto created = session.create_app(creator); !created) return created;
+  session.run();
+  session.finish();
+  return {};
+}
+
+}  // namespace pdfdrell::ui::toolkit
