@@ -13,7 +13,7 @@
 
 #include "engine/base/bytes.h"
 #include "engine/cos/document.h"
-#include "engine/fonts/decode_budget.h"
+#include "engine/fonts/font_stream.h"
 #include "engine/fonts/range_index.h"
 #include "engine/fonts/sfnt.h"
 
