@@ -69,7 +69,7 @@ std::optional<cos::Document> open(const CommonOptions& options, std::ostream& er
   return std::move(*document);
 }
 
-json rect_json(const page_tree::Rect& r) { return json::array({r.x0, r.y0, r.x1, r.y1}); }
+json rect_json(const content::Rect& r) { return json::array({r.x0, r.y0, r.x1, r.y1}); }
 
 std::vector<std::string> warnings_of(const cos::Document& document) {
   return document.warnings ? *document.warnings : std::vector<std::string>{};
