@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/utf8.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/fonts/detail/big_endian.h"
 #include "engine/fonts/detail/cmap_subtables.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/sfnt.h"
 #include "engine/fonts/truetype_lookups.h"
 
@@ -43,9 +43,9 @@ std::uint32_t checksum(ByteSpan bytes) {
 }
 
 std::optional<char32_t> single_char(const std::string& text) {
-  auto c = detail::decode_utf8_at(text, 0);
+  auto c = decode_utf8_at(text, 0);
   if (!c || c->length != text.size()) return std::nullopt;
-  return c->character;
+  return c->code_point;
 }
 
 bool valid_sfnt_header(ByteSpan program) {
