@@ -157,6 +157,22 @@ std::optional<std::string> budgeted_string_text(std::string_view bytes, std::uin
   return budgeted(bytes, budget, &pdf_string_text);
 }
 
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Step step = decode_step(text, pos);
+    const bool space = step.valid && is_unicode_white_space(step.code_point);
+    if (space && in_word) words.push_back(text.substr(start, pos - start));
+    if (!space && !in_word) start = pos;
+    in_word = !space;
+    pos += step.length;
+  }
+  if (in_word) words.push_back(text.substr(start));
+  return words;
+}
+
 std::string_view first_characters(std::string_view text, std::size_t characters) noexcept {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < characters && pos < text.size(); ++n) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pdfdrell::render {
 
@@ -37,6 +38,9 @@ std::optional<std::string> budgeted_string_text(std::string_view bytes, std::uin
 
 // The first `characters` characters of UTF-8 text (all of it when shorter).
 std::string_view first_characters(std::string_view text, std::size_t characters) noexcept;
+
+// The words of UTF-8 text separated by Unicode white space.
+std::vector<std::string_view> split_white_space(std::string_view text);
 
 // Reduces a budget by `amount`, never below 0.
 inline void charge(std::uint64_t& budget, std::uint64_t amount) noexcept {
