@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/render/inspect/annotations.h"
+#include "engine/render/inspect/attachments.h"
 #include "engine/render/inspect/context.h"
+#include "engine/render/inspect/report.h"
 #include "engine/render/inspect/object_source.h"
 #include "engine/render/tests/inspect_fixture.h"
 #include "tools/testing/peer.h"
@@ -80,6 +85,65 @@ TEST(InspectRealFiles, PageWalkAndEncryptionAgreeWithPeers) {
     }
   }
   EXPECT_GT(compared, 100u);
+}
+
+// The distinct names of the files pdfdetach lists ("N: name" lines). It
+// lists an annotation shared by several pages once per page; the report
+// reads it once, so distinct names are compared.
+std::optional<std::set<std::string>> pdfdetach_names(const fs::path& file) {
+  auto p = run_peer({"timeout", "20", "pdfdetach", "-list", file.string()});
+  if (p.exit_code != 0 || !p.err.empty()) return std::nullopt;
+  std::set<std::string> names;
+  std::size_t line_start = p.out.find('\n');
+  while (line_start != std::string::npos && line_start + 1 < p.out.size()) {
+    const std::size_t end = p.out.find('\n', line_start + 1);
+    const std::string line = p.out.substr(line_start + 1, end - line_start - 1);
+    // The report trims NULs from the ends of names (one file ends a UTF-16LE
+    // name with half a unit that pdfdetach prints as it is).
+    if (auto colon = line.find(": "); colon != std::string::npos) {
+      std::string name = line.substr(colon + 2);
+      while (!name.empty() && name.back() == '\0') name.pop_back();
+      names.insert(name);
+    }
+    line_start = end;
+  }
+  return names;
+}
+
+TEST(InspectRealFiles, AttachmentsAgreeWithPdfdetach) {
+  if (!peer_available("pdfdetach")) GTEST_SKIP() << "pdfdetach missing";
+  std::size_t with_files = 0;
+  for (const fs::path& file : shared_pdfs()) {
+    SCOPED_TRACE(file.string());
+    const auto bytes = testing::shared(read_file(file));
+    auto source = open_for_inspection(bytes, std::nullopt);
+    if (!source) continue;
+    auto expected = pdfdetach_names(file);
+    if (!expected) continue;
+    InspectContext context(**source);
+    DocumentReport report;
+    std::uint64_t budget = 16777216;
+    inspect_annotations(context, report, budget);
+    if (auto catalog = (*source)->catalog()) {
+      if (const cos::Object* names = (*catalog)->find("Names")) {
+        if (const cos::Dictionary* d = dictionary_of(context, *names)) {
+          list_attachments(context, *d, report.attachments, budget);
+        }
+      }
+    }
+    std::set<std::string> names;
+    for (const AttachmentRecord& record : report.attachments) names.insert(record.name);
+    EXPECT_EQ(names, *expected);
+    if (!expected->empty()) ++with_files;
+    // Every listed embedded file reads back.
+    for (const AttachmentRecord& record : report.attachments) {
+      SCOPED_TRACE(record.name);
+      if (record.size) {
+        EXPECT_TRUE(read_attachment(bytes, std::nullopt, record));
+      }
+    }
+  }
+  EXPECT_GT(with_files, 0u);
 }
 
 }  // namespace
