@@ -12,10 +12,9 @@
 #include "engine/render/inspect/attachments.h"
 #include "engine/render/inspect/comment_record.h"
 #include "engine/render/inspect/destination.h"
+#include "engine/render/inspect/layers.h"
 
 namespace pdfdrell::render {
-
-enum class XfaLayout : std::uint8_t { None, Static, Dynamic };
 
 struct DocumentReport {
   std::optional<CollectionInfo> collection;
