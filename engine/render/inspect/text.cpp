@@ -173,6 +173,29 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
   return words;
 }
 
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Step step = decode_step(text, pos);
+    out.push_back(step.valid ? step.code_point : 0xFFFD);
+    pos += step.length;
+  }
+  return out;
+}
+
+std::optional<unsigned char> pdfdoc_encode_char(char32_t c) noexcept {
+  if (c == 0xFFFD) return std::nullopt;
+  // The encoding keeps ASCII and most of Latin-1 in place; search the table
+  // for the rest (the typographic characters at 0x80-0x9E, the euro sign).
+  if (c < 0x100 && cos::pdf_doc_encoding_char(static_cast<std::uint8_t>(c)) == c) {
+    return static_cast<unsigned char>(c);
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    if (cos::pdf_doc_encoding_char(static_cast<std::uint8_t>(b)) == c) return static_cast<unsigned char>(b);
+  }
+  return std::nullopt;
+}
+
 std::string_view first_characters(std::string_view text, std::size_t characters) noexcept {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < characters && pos < text.size(); ++n) {

@@ -42,6 +42,12 @@ std::string_view first_characters(std::string_view text, std::size_t characters)
 // The words of UTF-8 text separated by Unicode white space.
 std::vector<std::string_view> split_white_space(std::string_view text);
 
+// The characters of UTF-8 text (invalid sequences as U+FFFD).
+std::u32string code_points(std::string_view text);
+
+// The PDFDocEncoding byte of a character; none when the encoding lacks it.
+std::optional<unsigned char> pdfdoc_encode_char(char32_t c) noexcept;
+
 // Reduces a budget by `amount`, never below 0.
 inline void charge(std::uint64_t& budget, std::uint64_t amount) noexcept {
   budget = budget > amount ? budget - amount : 0;
