@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/cos/decode_parms.h"
 #include "engine/cos/document.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/document/xref.h"
@@ -59,81 +60,6 @@ std::vector<ObjectStreamEntry> read_table(ByteSpan data, std::size_t rows, std::
     entries.push_back(entry);
   }
   return entries;
-}
-
-// The stream with its /DecodeParms made direct: the parameter values the
-// filters read, loaded where they are references. The stream itself when no
-// reference is met.
-constexpr std::string_view kDecodeParmKeys[] = {
-    "Predictor", "Colors", "BitsPerComponent", "Columns", "EarlyChange", "K", "Rows",
-    "EndOfLine", "EncodedByteAlign", "EndOfBlock", "BlackIs1", "DamagedRowsBeforeError",
-    "ColorTransform"};
-constexpr std::size_t kMaxChainSteps = 8;
-
-Object direct_parameters(const Document& d, const Object& value, bool& changed) {
-  SharedObject holder;
-  const Object* v = &value;
-  if (value.is_reference()) {
-    holder = resolve_reference(d, value);
-    v = holder.get();
-    changed = true;
-  }
-  const Dictionary* dict = v->as_dictionary();
-  if (!dict) return Object();
-  Dictionary out;
-  for (std::string_view key : kDecodeParmKeys) {
-    const Object* item = dict->find(key);
-    if (!item) continue;
-    SharedObject loaded;
-    if (item->is_reference()) {
-      loaded = resolve_reference(d, *item);
-      item = loaded.get();
-      changed = true;
-    }
-    if (item->is_bool() || item->is_number()) out.set(key, *item);
-  }
-  if (const Object* globals = dict->find(names::JBIG2Globals); globals && globals->is_reference())
-    out.set(names::JBIG2Globals, *globals);
-  return Object(std::move(out));
-}
-
-Stream direct_decode_parms(const Document& d, const Stream& stream) {
-  const Object* parms = stream.dict.find(names::DecodeParms);
-  if (!parms) return stream;
-  std::vector<bool> crypt_marks;
-  if (const Object* filter = stream.dict.find(names::Filter)) {
-    if (const Array* items = filter->as_array()) {
-      for (const Object& item : *items) crypt_marks.push_back(item.is_name(names::Crypt));
-    } else {
-      crypt_marks.push_back(filter->is_name(names::Crypt));
-    }
-  }
-  if (std::count(crypt_marks.begin(), crypt_marks.end(), false) >
-      static_cast<std::ptrdiff_t>(kMaxChainSteps))
-    return stream;
-
-  bool changed = false;
-  SharedObject holder;
-  const Object* value = parms;
-  if (parms->is_reference()) {
-    holder = resolve_reference(d, *parms);
-    value = holder.get();
-    changed = true;
-  }
-  Object resolved;
-  if (const Array* items = value->as_array()) {
-    Array out;
-    const std::size_t n = std::min(crypt_marks.size(), items->size());
-    for (std::size_t i = 0; i < n; ++i)
-      out.push_back(crypt_marks[i] ? Object() : direct_parameters(d, (*items)[i], changed));
-    resolved = Object(std::move(out));
-  } else {
-    resolved = direct_parameters(d, *value, changed);
-  }
-  if (!changed) return stream;
-  Stream copy = stream;
-  copy.dict.set(names::DecodeParms, std::move(resolved));
-  return copy;
 }
 
 }  // namespace
@@ -211,7 +137,7 @@ Expected<SharedObjectStream, CosError> load_object_stream(const Document& d,
 
   Expected<ByteVector, CosError> decoded = [&] {
     GuardedOperation guarded;
-    if (take_reference_unit()) return decode_stream_data(direct_decode_parms(d, stream), d.decode_limit);
+    if (take_reference_unit()) return decode_stream_data(*resolve_decode_parms(d, stream), d.decode_limit);
     return decode_stream_data(stream, d.decode_limit);
   }();
   if (!decoded) return make_unexpected(std::move(decoded.error()));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <thread>
 
@@ -134,6 +136,42 @@ TEST(Loading, StreamWhoseLengthIsItself) {
   ASSERT_TRUE(five) << five.error().message();
   EXPECT_EQ(as_chars((*five)->stream().raw_bytes()), "data that is long");
   EXPECT_EQ(loading_stack_depth(), 0u);
+}
+
+// Each stream's /Length is the next stream's... 40 deep: the 33rd nested load
+// is refused, its /Length counts as declined and the data end is found by
+// the endstream keyword, so every stream still reads whole. Run on a thread
+// with the 2 MiB stack the program gives its workers.
+TEST(Loading, NestedLengthsStopAt32Levels) {
+  PdfBuilder b;
+  for (std::uint32_t n = 1; n <= 40; ++n) b.stream(n, "", "data " + std::to_string(n), std::to_string(n + 1) + " 0 R");
+  b.object(41, "6");
+  const std::string file = b.build();
+  XrefEntryMap entries;
+  for (std::uint32_t n = 1; n <= 41; ++n) entries[n] = XrefEntry::in_file(b.offset_of(n), 0);
+  const Document d = document_over(file, entries);
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 2u << 20);
+  struct Job {
+    const Document* d;
+    std::string data;
+  } job{&d, {}};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                  auto* j = static_cast<Job*>(p);
+                  SharedObject one = load_object_or_null(*j->d, 1, 0);
+                  if (one->is_stream()) j->data = std::string(as_chars(one->stream().raw_bytes()));
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(job.data, "data 1");
 }
 
 TEST(Loading, CycleErrorWhileTheObjectIsBeingLoaded) {

@@ -1,0 +1,168 @@
+// pdfdrell-inspect: a developer's probe of the object model.
+//
+//   pdfdrell-inspect info FILE [--password P]
+//   pdfdrell-inspect walk FILE [--password P]
+//   pdfdrell-inspect save FILE OUT [--password P] [--full | --incremental]
+//                         [--set-info KEY=VALUE]...
+//   pdfdrell-inspect render FILE PAGE [--password P] [--scale S] -o OUT.png
+//
+// Whatever the file holds, the probe answers with JSON or with the engine's
+// error text and exit status 1; it never crashes.
+#include <exception>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/pdfdrell-inspect/commands.h"
+#include "tools/pdfdrell-inspect/render_command.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: pdfdrell-inspect COMMAND FILE [options]\n"
+    "\n"
+    "commands:\n"
+    "  info FILE [--password P]   version, page count, page boxes, encryption,\n"
+    "                             object count and repair warnings as JSON\n"
+    "  walk FILE [--password P]   load every object and decode every stream;\n"
+    "                             counts and failures as one JSON line\n"
+    "  save FILE OUT [--password P] [--full | --incremental] [--set-info KEY=VALUE]...\n"
+    "                             save the document to OUT: as an incremental\n"
+    "                             update when it allows one, else in full\n"
+    "  render FILE PAGE [--password P] [--scale S] -o OUT.png\n"
+    "                             draw page PAGE (from 1) at S pixels per point\n"
+    "                             (default 1) into a PNG over white\n"
+    "\n"
+    "options:\n"
+    "  --password P         the user or owner password of an encrypted file\n"
+    "  --full               write a complete new file\n"
+    "  --incremental        append an update to the file's bytes, or fail\n"
+    "  --set-info KEY=VALUE set a document information entry (repeatable)\n"
+    "  --scale S            render: pixels per point\n"
+    "  -o OUT.png           render: the PNG to write\n"
+    "  --help               this text\n";
+
+struct UsageError {
+  std::string text;
+};
+
+struct Command {
+  std::string name;
+  pdfdrell::inspect::CommonOptions common;
+  pdfdrell::inspect::SaveCommand save;
+  pdfdrell::inspect::RenderCommand render;
+};
+
+using Mode = pdfdrell::inspect::SaveCommand::Mode;
+
+void set_mode(Command& command, Mode mode) {
+  if (command.save.mode != Mode::Auto && command.save.mode != mode) {
+    throw UsageError{"--full and --incremental exclude each other"};
+  }
+  command.save.mode = mode;
+}
+
+void add_info(Command& command, std::string_view entry) {
+  const auto equals = entry.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    throw UsageError{"--set-info needs KEY=VALUE"};
+  }
+  command.save.set_info.emplace_back(std::string(entry.substr(0, equals)),
+                                     std::string(entry.substr(equals + 1)));
+}
+
+Command parse(const std::vector<std::string_view>& args) {
+  Command command;
+  bool has_out = false, has_scale = false;
+  std::vector<std::string_view> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--password") {
+      if (i + 1 >= args.size()) throw UsageError{"--password needs a value"};
+      command.common.password = std::string(args[++i]);
+    } else if (arg.starts_with("--password=")) {
+      command.common.password = std::string(arg.substr(11));
+    } else if (arg == "--full") {
+      set_mode(command, Mode::Full);
+    } else if (arg == "--incremental") {
+      set_mode(command, Mode::Incremental);
+    } else if (arg == "--set-info") {
+      if (i + 1 >= args.size()) throw UsageError{"--set-info needs KEY=VALUE"};
+      add_info(command, args[++i]);
+    } else if (arg.starts_with("--set-info=")) {
+      add_info(command, arg.substr(11));
+    } else if (arg == "--scale" || arg == "-o") {
+      if (i + 1 >= args.size()) throw UsageError{std::string(arg) + " needs a value"};
+      (arg == "-o" ? command.render.out : command.render.scale) = std::string(args[++i]);
+      (arg == "-o" ? has_out : has_scale) = true;
+    } else if (arg.starts_with("--")) {
+      throw UsageError{"unknown option " + std::string(arg)};
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty()) throw UsageError{"no command given"};
+  command.name = positional[0];
+  if (command.name != "render" && (has_out || has_scale)) {
+    throw UsageError{"--scale and -o are options of render"};
+  }
+  if (command.name == "save") {
+    if (positional.size() != 3) throw UsageError{"save takes FILE and OUT"};
+    command.save.out = positional[2];
+  } else if (command.name == "render") {
+    if (positional.size() != 3) throw UsageError{"render takes FILE and PAGE"};
+    if (!has_out) throw UsageError{"render needs -o OUT.png"};
+    command.render.page = positional[2];
+  } else if (command.name == "info" || command.name == "walk") {
+    if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
+    if (command.save.mode != Mode::Auto || !command.save.set_info.empty()) {
+      throw UsageError{"--full, --incremental and --set-info are options of save"};
+    }
+  } else {
+    throw UsageError{"unknown command " + command.name};
+  }
+  command.common.file = positional[1];
+  return command;
+}
+
+int run(const std::vector<std::string_view>& args) {
+  for (std::string_view arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  Command command;
+  try {
+    command = parse(args);
+  } catch (const UsageError& e) {
+    std::cerr << "pdfdrell-inspect: " << e.text << "\n" << kUsage;
+    return 1;
+  }
+  using namespace pdfdrell::inspect;
+  if (command.name == "info") return run_info(command.common, std::cout, std::cerr);
+  if (command.name == "walk") return run_walk(command.common, std::cout, std::cerr);
+  if (command.name == "render") return run_render(command.common, command.render, std::cerr);
+  return run_save(command.common, command.save, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The one boundary of the tool: an internal fault becomes a message and
+  // status 1 rather than an abort.
+  try {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    return run(args);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "internal error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "internal error\n";
+  }
+  return 1;
+}
