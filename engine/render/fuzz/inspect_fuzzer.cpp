@@ -1,7 +1,7 @@
 // Opens arbitrary bytes for inspection and runs every inspection step over
 // them: the structure report with all its sections, named destinations,
 // attachments and the comment threads. Every input must end in a report or
-// an error, within the inspection's bounds.
+// an error, within the inspection's bounds; so must the whole overview.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "engine/render/inspect/destination.h"
 #include "engine/render/inspect/named_destination.h"
 #include "engine/render/inspect/object_source.h"
+#include "engine/render/inspect/overview.h"
 #include "engine/render/inspect/reply_threads.h"
 #include "engine/render/inspect/report.h"
 
@@ -57,11 +58,15 @@ void inspect_with(const ObjectSource& source, const std::shared_ptr<const pdfdre
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto bytes = std::make_shared<const pdfdrell::ByteVector>(data, data + size);
+  bool strict_served = false;
   if (auto source = open_for_inspection(bytes, std::nullopt)) {
     inspect_with(**source, bytes);
-    if (!(*source)->load_failed()) return 0;
+    strict_served = !(*source)->load_failed();
   }
-  if (auto tolerant = open_reader_source(bytes, std::nullopt)) inspect_with(**tolerant, bytes);
+  if (!strict_served) {
+    if (auto tolerant = open_reader_source(bytes, std::nullopt)) inspect_with(**tolerant, bytes);
+  }
   (void)resolve_named_destination(bytes, std::nullopt, "Chapter1");
+  (void)read_document_overview(bytes, std::nullopt);
   return 0;
 }
