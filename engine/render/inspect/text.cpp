@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/pdfdoc_encoding.h"
 #include "engine/cos/text_string.h"
 
 namespace pdfdrell::render {
@@ -184,16 +185,7 @@ std::u32string code_points(std::string_view text) {
 }
 
 std::optional<unsigned char> pdfdoc_encode_char(char32_t c) noexcept {
-  if (c == 0xFFFD) return std::nullopt;
-  // The encoding keeps ASCII and most of Latin-1 in place; search the table
-  // for the rest (the typographic characters at 0x80-0x9E, the euro sign).
-  if (c < 0x100 && cos::pdf_doc_encoding_char(static_cast<std::uint8_t>(c)) == c) {
-    return static_cast<unsigned char>(c);
-  }
-  for (unsigned b = 0; b < 256; ++b) {
-    if (cos::pdf_doc_encoding_char(static_cast<std::uint8_t>(b)) == c) return static_cast<unsigned char>(b);
-  }
-  return std::nullopt;
+  return pdfdoc_byte(c);
 }
 
 std::string_view first_characters(std::string_view text, std::size_t characters) noexcept {

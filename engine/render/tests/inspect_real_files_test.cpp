@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/cos/document.h"
+#include "engine/cos/document/credential.h"
+#include "engine/cos/document/open.h"
 #include "engine/render/inspect/annotations.h"
 #include "engine/render/inspect/attachments.h"
 #include "engine/render/inspect/context.h"
@@ -65,6 +68,16 @@ std::optional<bool> pdfinfo_encrypted(const fs::path& file) {
   return p.out.compare(value, 3, "yes") == 0;
 }
 
+// Files whose encryption covers only their embedded files open without a
+// password and without the key: poppler calls them unencrypted and reads their
+// attachments with keys of its own, so they are left out of both comparisons.
+bool only_attachments_locked(const std::string& bytes) {
+  auto document = cos::open_document(
+      std::make_shared<const ByteVector>(bytes.begin(), bytes.end()), cos::Credential::none(),
+      cos::kFullDecodeLimit);
+  return document && document->read_security && document->read_security->file_key().empty();
+}
+
 TEST(InspectRealFiles, PageWalkAndEncryptionAgreeWithPeers) {
   if (!peer_available("qpdf") || !peer_available("pdfinfo")) GTEST_SKIP() << "peers missing";
   const auto files = shared_pdfs();
@@ -80,7 +93,7 @@ TEST(InspectRealFiles, PageWalkAndEncryptionAgreeWithPeers) {
       EXPECT_EQ(context.pages.size(), *expected);
       ++compared;
     }
-    if (auto encrypted = pdfinfo_encrypted(file)) {
+    if (auto encrypted = pdfinfo_encrypted(file); encrypted && !only_attachments_locked(bytes)) {
       EXPECT_EQ((*source)->is_encrypted(), *encrypted);
     }
   }
@@ -119,7 +132,7 @@ TEST(InspectRealFiles, AttachmentsAgreeWithPdfdetach) {
     auto source = open_for_inspection(bytes, std::nullopt);
     if (!source) continue;
     auto expected = pdfdetach_names(file);
-    if (!expected) continue;
+    if (!expected || only_attachments_locked(read_file(file))) continue;
     InspectContext context(**source);
     DocumentReport report;
     std::uint64_t budget = 16777216;
