@@ -8,7 +8,6 @@
 #include "engine/fonts/detail/builtin_face_data.h"
 #include "engine/fonts/detail/builtin_faces.h"
 #include "engine/fonts/detail/hb_handles.h"
-#include "engine/fonts/detail/outline_draw.h"
 #include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/sfnt.h"
 
@@ -32,11 +31,12 @@ const FaceTable& face_table() {
     for (unsigned i = 0; i < kLoadedFaceCount; ++i) {
       ByteSpan bytes = builtin_face_bytes(i);
       auto font = SfntFont::parse(bytes);
-      if (bytes.empty() || !font) continue;
+      auto outlines = OutlineFont::open(bytes);
+      if (bytes.empty() || !font || !outlines) continue;
       hb_face_t* face = open_hb_face(bytes).release();
       hb_face_make_immutable(face);
       t.faces[i] = LoadedFace{bytes, face, font->units_per_em(),
-                              maxp_glyph_count(bytes).value_or(0)};
+                              outlines->glyph_count().value_or(0), *outlines};
     }
     return t;
   }();
@@ -142,8 +142,9 @@ std::optional<GlyphOutline> builtin_glyph_outline(std::uint8_t face, std::uint32
   const detail::LoadedFace* loaded =
       face < kBuiltinFaceCount ? detail::loaded_builtin_face(face) : nullptr;
   if (!loaded) return std::nullopt;
-  detail::HbFont font = detail::open_hb_font(loaded->face);
-  return detail::draw_glyph_outline(font.get(), glyph, loaded->glyph_count, loaded->units_per_em);
+  auto outline = glyph_outline_by_id(loaded->outlines, glyph);
+  if (!outline) return std::nullopt;
+  return std::move(*outline);
 }
 
 }  // namespace pdfdrell::fonts

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/base/bytes.h"
+#include "engine/fonts/glyph_outline.h"
 
 namespace pdfdrell::fonts::detail {
 
@@ -15,6 +16,7 @@ struct LoadedFace {
   hb_face_t* face;  // immutable, lives for the process
   std::uint16_t units_per_em;
   std::uint32_t glyph_count;  // 0 without a usable maxp table
+  OutlineFont outlines;
 };
 
 // Face numbers as in builtin_face_data.h; nothing for a missing face.
