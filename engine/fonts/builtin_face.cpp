@@ -17,7 +17,7 @@ namespace detail {
 
 namespace {
 
-constexpr unsigned kLoadedFaceCount = 4;  // the three script faces and Inter
+constexpr unsigned kLoadedFaceCount = 5;  // the three script faces, Inter, Dancing Script
 
 struct FaceTable {
   std::array<std::optional<LoadedFace>, kLoadedFaceCount> faces;

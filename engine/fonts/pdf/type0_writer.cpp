@@ -7,6 +7,7 @@
 #include "engine/cos/names.h"
 #include "engine/fonts/detail/big_endian.h"
 #include "engine/fonts/detail/utf8.h"
+#include "engine/fonts/detail/vertical_metrics.h"
 #include "engine/fonts/full_font.h"
 #include "engine/fonts/pdf/font_reuse.h"
 #include "engine/fonts/plan/font_checks.h"
@@ -24,7 +25,6 @@ constexpr std::size_t kMappingsPerBlock = 100;
 constexpr std::uint32_t kMaxGlyphIndex = 65535;
 constexpr double kMaxWidth = 16000;
 constexpr std::size_t kMaxPdfFontName = 128;
-constexpr std::uint16_t kUseTypoMetrics = 0x0080;
 
 constexpr std::string_view kCmapHeadStart =
     "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n";
@@ -110,30 +110,10 @@ FontMetrics read_metrics(const SfntFont& font) {
       m.italic_angle = static_cast<std::int32_t>(*angle) / 65536.0;
     }
   }
-  auto os2 = font.table(table_tag("OS/2"));
-  if (os2 && os2->size() < 78) os2.reset();
-  auto hhea = font.table(table_tag("hhea"));
-  double typo_ascent = os2 ? signed16(read_u16(*os2, 68)) : 0;
-  double typo_descent = os2 ? signed16(read_u16(*os2, 70)) : 0;
-  if (os2 && (read_u16(*os2, 62).value_or(0) & kUseTypoMetrics)) {
-    m.ascent = typo_ascent;
-    m.descent = typo_descent;
-  } else {
-    m.ascent = hhea ? signed16(read_u16(*hhea, 4)) : 0;
-    m.descent = hhea ? signed16(read_u16(*hhea, 6)) : 0;
-    if (m.ascent == 0 && m.descent == 0 && os2) {
-      if (typo_ascent != 0 || typo_descent != 0) {
-        m.ascent = typo_ascent;
-        m.descent = typo_descent;
-      } else {
-        m.ascent = read_u16(*os2, 74).value_or(0);
-        m.descent = -static_cast<double>(read_u16(*os2, 76).value_or(0));
-      }
-    }
-  }
-  if (os2 && os2->size() >= 90 && read_u16(*os2, 0).value_or(0) >= 2) {
-    m.cap_height = signed16(read_u16(*os2, 88));
-  }
+  detail::VerticalMetrics vertical = detail::vertical_metrics(font);
+  m.ascent = vertical.ascent;
+  m.descent = vertical.descent;
+  m.cap_height = vertical.cap_height;
   return m;
 }
 
