@@ -5,11 +5,10 @@
 #include <limits>
 #include <mutex>
 
-#include "engine/base/utf8.h"
 #include "engine/fonts/detail/builtin_face_data.h"
 #include "engine/fonts/detail/builtin_faces.h"
 #include "engine/fonts/detail/hb_handles.h"
-#include "engine/fonts/detail/outline_draw.h"
+#include "engine/base/utf8.h"
 #include "engine/fonts/sfnt.h"
 
 namespace pdfdrell::fonts {
@@ -18,7 +17,7 @@ namespace detail {
 
 namespace {
 
-constexpr unsigned kLoadedFaceCount = 4;  // the three script faces and Inter
+constexpr unsigned kLoadedFaceCount = 5;  // the three script faces, Inter, Dancing Script
 
 struct FaceTable {
   std::array<std::optional<LoadedFace>, kLoadedFaceCount> faces;
@@ -32,11 +31,12 @@ const FaceTable& face_table() {
     for (unsigned i = 0; i < kLoadedFaceCount; ++i) {
       ByteSpan bytes = builtin_face_bytes(i);
       auto font = SfntFont::parse(bytes);
-      if (bytes.empty() || !font) continue;
+      auto outlines = OutlineFont::open(bytes);
+      if (bytes.empty() || !font || !outlines) continue;
       hb_face_t* face = open_hb_face(bytes).release();
       hb_face_make_immutable(face);
       t.faces[i] = LoadedFace{bytes, face, font->units_per_em(),
-                              maxp_glyph_count(bytes).value_or(0)};
+                              outlines->glyph_count().value_or(0), *outlines};
     }
     return t;
   }();
@@ -58,11 +58,14 @@ namespace {
 struct FaceInfo {
   std::string_view display_name;
   std::string_view script_tag;
+  // Arabic keeps each character its own cluster so that joined forms can
+  // still be told apart; Hebrew and Thai marks stay with their base.
+  hb_buffer_cluster_level_t cluster_level;
 };
 constexpr FaceInfo kFaces[kBuiltinFaceCount] = {
-    {"Arabic", "Arab"},
-    {"Hebrew", "Hebr"},
-    {"Thai", "Thai"},
+    {"Arabic", "Arab", HB_BUFFER_CLUSTER_LEVEL_CHARACTERS},
+    {"Hebrew", "Hebr", HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES},
+    {"Thai", "Thai", HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES},
 };
 
 }  // namespace
@@ -87,31 +90,41 @@ Expected<std::vector<ShapedCluster>, ThaiShapeError> shape_with_builtin_face(
   const detail::LoadedFace* loaded =
       face < kBuiltinFaceCount ? detail::loaded_builtin_face(face) : nullptr;
   if (!loaded) return make_unexpected(ThaiShapeError::NoFace);
+  return detail::shape_clusters(loaded->outlines.hb_font(), loaded->units_per_em, text,
+                                direction != 0, face);
+}
+
+namespace detail {
+
+Expected<std::vector<ShapedCluster>, ShapeFailure> shape_clusters(hb_font_t* font,
+                                                                  std::uint16_t units_per_em,
+                                                                  std::string_view text,
+                                                                  bool right_to_left,
+                                                                  std::uint8_t face) {
   std::vector<ShapedCluster> clusters;
-  if (text.empty()) return clusters;
+  if (text.empty() || face >= kBuiltinFaceCount) return clusters;
   // The shaper counts bytes in an int; no real text comes near that.
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return make_unexpected(ThaiShapeError::CannotShow);
+    return make_unexpected(ShapeFailure::Missing);
   }
 
-  detail::HbFont font = detail::open_hb_font(loaded->face);
   detail::HbBuffer buffer(hb_buffer_create());
   hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()), 0,
                      static_cast<int>(text.size()));
-  hb_buffer_set_direction(buffer.get(), direction == 0 ? HB_DIRECTION_LTR : HB_DIRECTION_RTL);
+  hb_buffer_set_direction(buffer.get(), right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   std::string_view tag = kFaces[face].script_tag;
   hb_buffer_set_script(buffer.get(), hb_script_from_string(tag.data(), static_cast<int>(tag.size())));
-  hb_shape(font.get(), buffer.get(), nullptr, 0);
+  hb_buffer_set_cluster_level(buffer.get(), kFaces[face].cluster_level);
+  hb_shape(font, buffer.get(), nullptr, 0);
 
   unsigned count = 0;
   hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
   hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-  double em = loaded->units_per_em == 0 ? 1.0 : loaded->units_per_em;
-
+  double em = units_per_em == 0 ? 1.0 : units_per_em;
   std::vector<std::uint32_t> values;
   values.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
-    if (infos[i].codepoint == 0) return make_unexpected(ThaiShapeError::CannotShow);
+    if (infos[i].codepoint == 0) return make_unexpected(ShapeFailure::Missing);
     values.push_back(infos[i].cluster);
   }
   std::sort(values.begin(), values.end());
@@ -138,12 +151,15 @@ Expected<std::vector<ShapedCluster>, ThaiShapeError> shape_with_builtin_face(
   return clusters;
 }
 
+}  // namespace detail
+
 std::optional<GlyphOutline> builtin_glyph_outline(std::uint8_t face, std::uint32_t glyph) {
   const detail::LoadedFace* loaded =
       face < kBuiltinFaceCount ? detail::loaded_builtin_face(face) : nullptr;
   if (!loaded) return std::nullopt;
-  detail::HbFont font = detail::open_hb_font(loaded->face);
-  return detail::draw_glyph_outline(font.get(), glyph, loaded->glyph_count, loaded->units_per_em);
+  auto outline = glyph_outline_by_id(loaded->outlines, glyph);
+  if (!outline) return std::nullopt;
+  return std::move(*outline);
 }
 
 }  // namespace pdfdrell::fonts

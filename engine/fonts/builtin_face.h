@@ -45,9 +45,9 @@ struct ShapedCluster {
   friend bool operator==(const ShapedCluster&, const ShapedCluster&) = default;
 };
 
-// Why Thai (or other built-in-face) text could not be shaped; the numbers are
-// part of the interface.
-enum class ThaiShapeError : std::uint8_t { NoFace = 0, CannotShow = 1, TooComplex = 2 };
+// Why Thai (or other built-in-face) text could not be shaped: the failure
+// kinds of glyph outlines, passed on unchanged.
+using ThaiShapeError = ShapeFailure;
 
 // Shapes the whole text as one buffer with the face's script, left to right
 // when `direction` is 0 and right to left otherwise, and returns the clusters

@@ -2,6 +2,11 @@
 // CMap is PostScript; only the few token kinds the readers act on are told
 // apart, and damaged syntax never stops the reader: unreadable bytes are
 // stepped over.
+//
+// One scanner serves two views. The raw view (next_raw) hands out slices of
+// the input as they stand and decodes hexadecimal strings strictly, telling a
+// malformed one apart; the decoded view (next) resolves names, literal-string
+// escapes and damaged hexadecimal strings leniently for the ToUnicode reader.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +16,21 @@
 #include "engine/base/bytes.h"
 
 namespace pdfdrell::fonts {
+
+struct CmapRawToken {
+  enum class Kind : std::uint8_t {
+    ArrayStart,  // [
+    ArrayEnd,    // ]
+    Raw,         // a word, "/name", a literal string with its parentheses, "<<", ">>",
+                 // or a single "{", "}", ")" or ">"
+    Hex,         // a well-formed hexadecimal string: `hex` holds its bytes
+    Malformed,   // a hexadecimal string with odd, no or foreign digits, or unclosed
+    End,         // only white space and comments remain
+  };
+  Kind kind = Kind::End;
+  ByteSpan bytes;  // the token's slice of the input (for Hex and Malformed: "<...>")
+  ByteVector hex;
+};
 
 struct CmapToken {
   enum class Kind : std::uint8_t {
@@ -29,14 +49,18 @@ struct CmapToken {
 class CmapTokenizer {
  public:
   explicit CmapTokenizer(ByteSpan data) : data_(data) {}
+  CmapRawToken next_raw();
   CmapToken next();
+  std::size_t position() const { return at_; }
 
  private:
   ByteSpan data_;
   std::size_t at_ = 0;
 };
 
-// The next token at the cursor.
+// The next token at the cursor, decoded.
 inline CmapToken next_cmap_token(CmapTokenizer& cursor) { return cursor.next(); }
+// The next token at the cursor, as it stands in the input.
+inline CmapRawToken next_raw_cmap_token(CmapTokenizer& cursor) { return cursor.next_raw(); }
 
 }  // namespace pdfdrell::fonts

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/base/utf8.h"
 #include "engine/fonts/cmap_tokenizer.h"
+#include "engine/base/utf8.h"
+#include "engine/fonts/pdf/font_dictionary_utils.h"
 
 namespace pdfdrell::fonts {
 
@@ -87,11 +88,8 @@ bool CodeTextMap::insert_single(std::uint32_t& budget, std::uint32_t& order, std
 
 bool CodeTextMap::insert_range(std::uint32_t& budget, std::uint32_t& order, std::uint32_t first,
                                std::uint32_t last, std::vector<std::uint16_t> destination) {
-  if (budget < 2) return false;
-  budget -= 2;
   if (destination.size() > kMaxDestinationUnits) destination.resize(kMaxDestinationUnits);
-  ranges.push_back({std::move(destination), first, last, next_order(order)});
-  return true;
+  return push_bfrange_entry(ranges, budget, order, first, last, std::move(destination));
 }
 
 void CodeTextMap::rebuild_indexes() {

@@ -35,6 +35,7 @@ struct NameRecord {
   std::uint16_t language;
   std::uint16_t name_id;
   ByteSpan bytes;  // empty when the record points outside the table
+  bool readable = true;
 };
 
 std::optional<std::string> decode_utf16be(ByteSpan bytes) {
@@ -95,7 +96,7 @@ std::optional<NameTable> read_name_table(const SfntFont& font) {
   if (!format || !count || !storage) return std::nullopt;
 
   auto string_at = [&](std::uint16_t offset, std::uint16_t length) {
-    return sub_span(*name, std::size_t{*storage} + offset, length).value_or(ByteSpan{});
+    return sub_span(*name, std::size_t{*storage} + offset, length);
   };
 
   NameTable table;
@@ -108,7 +109,9 @@ std::optional<NameTable> read_name_table(const SfntFont& font) {
     auto length = read_u16(*name, at + 8);
     auto offset = read_u16(*name, at + 10);
     if (!offset) break;  // the record array is cut short: keep what was read
-    table.records.push_back({*platform, *encoding, *language, *name_id, string_at(*offset, *length)});
+    auto bytes = string_at(*offset, *length);
+    table.records.push_back(
+        {*platform, *encoding, *language, *name_id, bytes.value_or(ByteSpan{}), bytes.has_value()});
   }
   std::vector<ByteSpan> tag_records;
   if (*format == 1) {
@@ -117,7 +120,7 @@ std::optional<NameTable> read_name_table(const SfntFont& font) {
       auto length = read_u16(*name, at + 2 + i * 4);
       auto offset = read_u16(*name, at + 4 + i * 4);
       if (!offset) break;
-      tag_records.push_back(string_at(*offset, *length));
+      tag_records.push_back(string_at(*offset, *length).value_or(ByteSpan{}));
     }
   }
   for (const NameRecord& record : table.records) {
@@ -163,6 +166,18 @@ std::string font_name_text(const SfntFont& font, std::uint16_t name_id) {
     if (auto text = decode_record(record)) joined += *text;
   }
   return joined;
+}
+
+std::vector<std::string> font_name_records(const SfntFont& font, std::uint16_t name_id) {
+  std::vector<std::string> texts;
+  auto table = read_name_table(font);
+  if (!table) return texts;
+  for (const NameRecord& record : table->records) {
+    if (record.name_id != name_id) continue;
+    if (!record.readable) break;
+    texts.push_back(decode_record(record).value_or(std::string()));
+  }
+  return texts;
 }
 
 }  // namespace pdfdrell::fonts

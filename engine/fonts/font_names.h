@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/fonts/sfnt.h"
 
@@ -19,5 +20,10 @@ std::optional<std::string> font_name_string(const SfntFont& font, std::uint16_t 
 // Every decodable record with the name ID, joined in table order without a
 // separator; empty when there is none.
 std::string font_name_text(const SfntFont& font, std::uint16_t name_id);
+
+// The text of every record with the name ID, in table order, whatever its
+// platform or language: an encoding that cannot be decoded gives an empty
+// text, and the list ends at the first record that lies outside the table.
+std::vector<std::string> font_name_records(const SfntFont& font, std::uint16_t name_id);
 
 }  // namespace pdfdrell::fonts

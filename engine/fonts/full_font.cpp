@@ -26,6 +26,11 @@ cos::Object add_object_reference(cos::Document& document, cos::Object object) {
   return cos::Object(cos::ObjectId{number, 0});
 }
 
+cos::Object add_stream_object(cos::Document& document, ByteSpan bytes) {
+  return add_object_reference(
+      document, cos::Object(cos::Stream::make(cos::Dictionary{}, ByteVector(bytes.begin(), bytes.end()))));
+}
+
 cos::Object write_full_font_stream(cos::Document& document, ByteSpan program, bool cff_opentype) {
   cos::Dictionary dict;
   dict.set("Length1", cos::Object(static_cast<std::int64_t>(program.size())));

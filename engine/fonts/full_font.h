@@ -26,6 +26,9 @@ cos::Object write_full_font_stream(cos::Document& document, ByteSpan program, bo
 
 // Stores the object under the next free number; a reference to it.
 cos::Object add_object_reference(cos::Document& document, cos::Object object);
+// Stores the bytes, unfiltered, as a stream with an empty dictionary under
+// the next free number; a reference to it.
+cos::Object add_stream_object(cos::Document& document, ByteSpan bytes);
 
 // A Type0 font resource followed down to its font file.
 struct Type0FontFile {

@@ -17,6 +17,15 @@ std::optional<std::uint32_t> RangeIndex::find(std::uint32_t code, std::size_t ra
 
 std::vector<RangeBoundary> build_range_index(std::span<const CodeRange> ranges,
                                              OverlapRule rule) {
+  std::vector<RangeBoundary> boundaries;
+  for (const SweepBoundary& b : sweep_code_ranges(ranges, rule)) {
+    if (b.at > 0xFFFFFFFFu) break;
+    boundaries.push_back({static_cast<std::uint32_t>(b.at), b.range});
+  }
+  return boundaries;
+}
+
+std::vector<SweepBoundary> sweep_code_ranges(std::span<const CodeRange> ranges, OverlapRule rule) {
   // Events at 64-bit positions: a range ending at 0xFFFFFFFF ends past it.
   struct Event {
     std::uint64_t at;
@@ -33,7 +42,7 @@ std::vector<RangeBoundary> build_range_index(std::span<const CodeRange> ranges,
   std::sort(events.begin(), events.end(),
             [](const Event& a, const Event& b) { return a.at < b.at; });
 
-  std::vector<RangeBoundary> boundaries;
+  std::vector<SweepBoundary> boundaries;
   std::set<std::uint32_t> open;
   std::size_t i = 0;
   while (i < events.size()) {
@@ -45,13 +54,12 @@ std::vector<RangeBoundary> build_range_index(std::span<const CodeRange> ranges,
         open.erase(events[i].range);
       }
     }
-    if (at > 0xFFFFFFFFu) break;
     std::optional<std::uint32_t> winner;
     if (!open.empty()) {
       winner = rule == OverlapRule::LastDefinedWins ? *open.rbegin() : *open.begin();
     }
     if (!boundaries.empty() && boundaries.back().range == winner) continue;
-    boundaries.push_back({static_cast<std::uint32_t>(at), winner});
+    boundaries.push_back({at, winner});
   }
   return boundaries;
 }

@@ -34,4 +34,12 @@ struct RangeIndex {
 // Ranges whose last code is below the first cover nothing.
 std::vector<RangeBoundary> build_range_index(std::span<const CodeRange> ranges, OverlapRule rule);
 
+// The same sweep with 64-bit positions: a range ending at 0xFFFFFFFF gives a
+// last, uncovered boundary at 0x100000000.
+struct SweepBoundary {
+  std::uint64_t at;
+  std::optional<std::uint32_t> range;
+};
+std::vector<SweepBoundary> sweep_code_ranges(std::span<const CodeRange> ranges, OverlapRule rule);
+
 }  // namespace pdfdrell::fonts

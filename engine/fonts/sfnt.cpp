@@ -41,9 +41,31 @@ Expected<SfntFont, SfntError> SfntFont::parse(ByteSpan program) {
   return SfntFont(program, *count);
 }
 
+Expected<SfntFont, SfntError> SfntFont::parse_face(ByteSpan file, std::uint32_t index) {
+  if (read_u32(file, 0) != table_tag("ttcf")) {
+    if (index != 0) return make_unexpected(SfntError{SfntError::Kind::OutOfBounds});
+    return parse(file);
+  }
+  auto count = read_u32(file, 8);
+  if (!count || index >= *count) return make_unexpected(SfntError{SfntError::Kind::OutOfBounds});
+  auto offset = read_u32(file, 12 + std::size_t{index} * 4);
+  if (!offset) return make_unexpected(SfntError{SfntError::Kind::OutOfBounds});
+  auto version = read_u32(file, *offset);
+  auto tables = read_u16(file, std::size_t{*offset} + 4);
+  if (!version || !tables) return make_unexpected(SfntError{SfntError::Kind::OutOfBounds});
+  if (*version != kTrueTypeVersion && *version != table_tag("OTTO") &&
+      *version != table_tag("true")) {
+    return make_unexpected(SfntError{SfntError::Kind::InvalidVersion, *version});
+  }
+  if (!sub_span(file, std::size_t{*offset} + 12, std::size_t{*tables} * 16)) {
+    return make_unexpected(SfntError{SfntError::Kind::OutOfBounds});
+  }
+  return SfntFont(file, *tables, *offset);
+}
+
 std::optional<ByteSpan> SfntFont::table(TableTag tag) const {
   for (std::size_t i = 0; i < table_count_; ++i) {
-    std::size_t record = 12 + i * 16;
+    std::size_t record = directory_ + 12 + i * 16;
     if (read_u32(program_, record) != tag) continue;
     auto offset = read_u32(program_, record + 8);
     auto length = read_u32(program_, record + 12);

@@ -73,6 +73,10 @@ class SfntFont {
   // Checks the header and the table directory; tables themselves are read
   // only when asked for.
   static Expected<SfntFont, SfntError> parse(ByteSpan program);
+  // Face `index` of a font file: of a collection ("ttcf"), the face its
+  // offset table names; of a single program, only face 0. Table offsets of a
+  // collection count from the start of the file.
+  static Expected<SfntFont, SfntError> parse_face(ByteSpan file, std::uint32_t index);
 
   ByteSpan program() const { return program_; }
   // The table's bytes, or nothing when the font has no such table or its
@@ -87,11 +91,12 @@ class SfntFont {
   std::optional<std::uint16_t> advance_width(std::uint32_t glyph) const;
 
  private:
-  SfntFont(ByteSpan program, std::uint16_t table_count)
-      : program_(program), table_count_(table_count) {}
+  SfntFont(ByteSpan program, std::uint16_t table_count, std::size_t directory = 0)
+      : program_(program), table_count_(table_count), directory_(directory) {}
 
   ByteSpan program_;
   std::uint16_t table_count_;
+  std::size_t directory_;  // where the table directory starts
 };
 
 }  // namespace pdfdrell::fonts

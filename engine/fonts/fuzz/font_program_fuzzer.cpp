@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)cids_with_outlines(program.subspan(0, std::min<std::size_t>(size, 512)), *loca, true);
     }
   }
-  for (std::uint32_t glyph : {0u, 1u, 3u, 100u}) (void)glyph_outline_by_id(program, glyph);
+  for (std::uint32_t glyph : {0u, 1u, 3u, 100u}) (void)glyph_outline_from_bytes(program, glyph);
   (void)char_glyph_outline(program, 'A');
   if (size < (1 << 20)) {
     pdfdrell::ByteVector copy(data, data + size);

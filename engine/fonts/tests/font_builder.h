@@ -246,6 +246,93 @@ inline ByteVector gpos_table(const std::vector<ScriptSpec>& scripts,
   return gpos;
 }
 
+// A point of a simple TrueType glyph; off-curve points are quadratic controls.
+struct GlyfPoint {
+  std::int16_t x, y;
+  bool on_curve = true;
+};
+struct GlyfGlyph {
+  std::uint16_t advance = 500;
+  std::vector<std::vector<GlyfPoint>> contours;  // none: a glyph without outline
+};
+
+// A TrueType program with real outlines: glyph i of `glyphs` is glyph i of
+// the program (glyph 0 is .notdef); `mapping` maps characters to glyphs.
+// Short loca. `extra` tables are added as they are.
+inline ByteVector glyf_font(const std::vector<GlyfGlyph>& glyphs, const Mapping& mapping,
+                            std::uint16_t units_per_em = 1000,
+                            std::vector<TableBytes> extra = {},
+                            std::uint16_t cmap_platform = 3, std::uint16_t cmap_encoding = 1) {
+  ByteVector glyf, loca;
+  for (const GlyfGlyph& g : glyphs) {
+    put16(loca, static_cast<std::uint32_t>(glyf.size() / 2));
+    if (g.contours.empty()) continue;
+    put16(glyf, static_cast<std::uint32_t>(g.contours.size()));
+    for (int i = 0; i < 4; ++i) put16(glyf, 0);  // the box: HarfBuzz recomputes what it needs
+    std::size_t end = 0;
+    for (const auto& contour : g.contours) {
+      end += contour.size();
+      put16(glyf, static_cast<std::uint32_t>(end - 1));
+    }
+    put16(glyf, 0);  // no instructions
+    for (const auto& contour : g.contours) {
+      for (const GlyfPoint& p : contour) glyf.push_back(p.on_curve ? 1 : 0);
+    }
+    std::int32_t last = 0;
+    for (const auto& contour : g.contours) {
+      for (const GlyfPoint& p : contour) {
+        put16(glyf, static_cast<std::uint32_t>((p.x - last) & 0xFFFF));
+        last = p.x;
+      }
+    }
+    last = 0;
+    for (const auto& contour : g.contours) {
+      for (const GlyfPoint& p : contour) {
+        put16(glyf, static_cast<std::uint32_t>((p.y - last) & 0xFFFF));
+        last = p.y;
+      }
+    }
+    if (glyf.size() % 2 != 0) glyf.push_back(0);
+  }
+  put16(loca, static_cast<std::uint32_t>(glyf.size() / 2));
+  auto count = static_cast<std::uint32_t>(glyphs.size());
+
+  ByteVector head;
+  put32(head, 0x00010000), put32(head, 0x00010000), put32(head, 0), put32(head, 0x5F0F3CF5);
+  put16(head, 0), put16(head, units_per_em);
+  for (int i = 0; i < 4; ++i) put32(head, 0);
+  put16(head, 0), put16(head, 0xFF38), put16(head, 1000), put16(head, 800);
+  put16(head, 0), put16(head, 8), put16(head, 2), put16(head, 0), put16(head, 0);
+  ByteVector hhea;
+  put32(hhea, 0x00010000), put16(hhea, 800), put16(hhea, 0xFF38), put16(hhea, 0);
+  put16(hhea, 2000);
+  for (int i = 0; i < 11; ++i) put16(hhea, 0);
+  put16(hhea, count);
+  ByteVector maxp;
+  put32(maxp, 0x00005000), put16(maxp, count);
+  ByteVector hmtx;
+  for (const GlyfGlyph& g : glyphs) put16(hmtx, g.advance), put16(hmtx, 0);
+  std::vector<TableBytes> tables{
+      {"cmap", cmap_table({{cmap_platform, cmap_encoding, cmap_format4(mapping)}})},
+      {"glyf", glyf},
+      {"head", head},
+      {"hhea", hhea},
+      {"hmtx", hmtx},
+      {"loca", loca},
+      {"maxp", maxp}};
+  for (TableBytes& t : extra) tables.push_back(std::move(t));
+  std::sort(tables.begin(), tables.end(),
+            [](const TableBytes& a, const TableBytes& b) { return a.tag < b.tag; });
+  return build_sfnt(tables);
+}
+
+// A square contour of side `size` at (x, y).
+inline std::vector<GlyfPoint> square(std::int16_t x, std::int16_t y, std::int16_t size) {
+  return {{x, y}, {x, static_cast<std::int16_t>(y + size)},
+          {static_cast<std::int16_t>(x + size), static_cast<std::int16_t>(y + size)},
+          {static_cast<std::int16_t>(x + size), y}};
+}
+
 // A font file of this machine, or nothing so that the test can skip.
 inline std::optional<ByteVector> read_font_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -43,7 +43,7 @@ TEST(GlyphPlan, TenFontsAtMost) {
 }
 
 TEST(GlyphPlan, FallbackQuestionMark) {
-  ByteVector with_question = synthetic_font({{'?', 1}});
+  ByteVector with_question = glyf_font({{}, {500, {square(0, 0, 100)}}}, {{'?', 1}});
   ByteVector without = synthetic_font({{'A', 1}});
   GlyphPlan plan;
   plan.add_glyph("A", 'a', outline());
