@@ -133,6 +133,28 @@ OpRect view_box_to_pdf(const std::array<float, 4>& crop, float view_width, float
           std::max<double>(ay, by)};
 }
 
+std::uint64_t count_glyphs_under(const render::PageText& text, const render::PageInfo& info,
+                                 std::span<const OpRect> areas) {
+  std::uint64_t count = 0;
+  for (const render::PageGlyph& glyph : text.glyphs) {
+    if (is_blank_text(glyph.text)) continue;
+    const OpRect g = view_box_to_pdf(info.crop_box, info.width, info.height, info.rotation, glyph.box);
+    const double area = (g.x1 - g.x0) * (g.y1 - g.y0);
+    if (!(area > 0)) continue;
+    // Areas are tested one at a time, not summed: a glyph counts when one
+    // mark covers at least half of it.
+    for (const OpRect& a : areas) {
+      const double overlap = std::max(0.0, std::min(g.x1, a.x1) - std::max(g.x0, a.x0)) *
+                             std::max(0.0, std::min(g.y1, a.y1) - std::max(g.y0, a.y0));
+      if (overlap >= 0.5 * area) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
 Expected<void, EngineError> verify_batch_redactions(const cos::Document& document,
                                                     std::span<const cos::ObjectId> added_streams,
                                                     std::span<const AppliedRedaction> marks,
@@ -183,22 +205,7 @@ Expected<void, EngineError> verify_batch_redactions(const cos::Document& documen
     if (!result.text) {
       return make_unexpected(EngineError::redact(RedactionCheckFailure::unreadable_page(index)));
     }
-    const render::PageInfo& info = overview->pages[index];
-    for (const render::PageGlyph& glyph : result.text->glyphs) {
-      if (is_blank_text(glyph.text)) continue;
-      const OpRect g =
-          view_box_to_pdf(info.crop_box, info.width, info.height, info.rotation, glyph.box);
-      const double area = (g.x1 - g.x0) * (g.y1 - g.y0);
-      if (!(area > 0)) continue;
-      for (const OpRect& a : areas) {
-        const double overlap = std::max(0.0, std::min(g.x1, a.x1) - std::max(g.x0, a.x0)) *
-                               std::max(0.0, std::min(g.y1, a.y1) - std::max(g.y0, a.y0));
-        if (overlap >= 0.5 * area) {
-          ++leftover;
-          break;
-        }
-      }
-    }
+    leftover += count_glyphs_under(*result.text, overview->pages[index], areas);
   }
   if (leftover > 0) {
     return make_unexpected(EngineError::redact(RedactionCheckFailure::text_left(leftover)));

@@ -17,6 +17,8 @@
 #include "engine/cos/object_id.h"
 #include "engine/engine/edit_context.h"
 #include "engine/engine/engine_error.h"
+#include "engine/render/geometry.h"
+#include "engine/render/page_text.h"
 
 namespace pdfdrell::engine {
 
@@ -57,6 +59,11 @@ Expected<void, EngineError> verify_batch_redactions(const cos::Document& documen
 // 1) in PDF space: the page's crop box, view size and rotation.
 OpRect view_box_to_pdf(const std::array<float, 4>& crop_box, float view_width, float view_height,
                        int rotation, const std::array<float, 4>& box);
+
+// The glyphs of a page at least half covered by one of the areas (PDF
+// space, normalised); blank glyphs and glyphs without area never count.
+std::uint64_t count_glyphs_under(const render::PageText& text, const render::PageInfo& info,
+                                 std::span<const OpRect> areas);
 
 // Whether the UTF-8 text is empty or only Unicode white space.
 bool is_blank_text(std::string_view text);

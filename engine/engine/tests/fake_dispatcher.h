@@ -19,6 +19,10 @@ class FakeDispatcher : public OperationDispatcher {
   static constexpr std::string_view kHalfway = "halfway";    // changes, then refuses
   static constexpr std::string_view kThrow = "throw";        // an internal failure
   static constexpr std::string_view kForbidden = "forbidden";  // permissions refuse
+  // Reports a redaction mark over the whole of object 3 (the first page).
+  static constexpr std::string_view kRedact = "redact";
+  // The same, for a batch that also deleted a marked page and added pages.
+  static constexpr std::string_view kRedactAndInsert = "redact-and-insert";
 
   Expected<void, EngineError> check_edit_permission(const cos::Document&,
                                                     const EditOp& op) override {
@@ -42,6 +46,10 @@ class FakeDispatcher : public OperationDispatcher {
     if (info->key == kRefuse) return make_unexpected(EngineError::message("refused as asked"));
     if (info->key == kThrow) throw std::runtime_error("the dispatcher fell over");
     set_in_catalog(document, info->key, info->value);
+    if (info->key == kRedact || info->key == kRedactAndInsert) {
+      context.applied_redactions.push_back({{3, 0}, {OpRect{0, 0, 612, 792}}});
+      context.deleted_marked_page = context.added_pages = info->key == kRedactAndInsert;
+    }
     if (info->key == kHalfway) return make_unexpected(EngineError::message("refused halfway"));
     return {};
   }

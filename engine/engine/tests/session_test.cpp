@@ -227,6 +227,30 @@ TEST_F(BatchTest, RefusedBatchChangesNothing) {
   }
 }
 
+TEST_F(BatchTest, RedactionRefusalsChangeNothing) {
+  ASSERT_TRUE(change("Producer", "one"));
+  const cos::Document* before = session().document();
+  // Empty pages hold no text; until the renderer reads text the check
+  // refuses the page as unreadable, after that it passes.
+  auto checked = change("redact");
+  if (!checked) {
+    EXPECT_EQ(checked.error().kind(), EngineError::Kind::Redact);
+    EXPECT_EQ(session().document(), before);
+    EXPECT_EQ(session().undo_stack().size(), 1u);
+  } else {
+    EXPECT_EQ(session().undo_stack().size(), 2u);
+    ASSERT_TRUE(engine_.undo(id_));
+  }
+  before = session().document();
+  auto r = change("redact-and-insert");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(),
+            "a batch that deletes a page with a redaction mark and adds pages can't be verified; "
+            "the document was not changed");
+  EXPECT_EQ(session().document(), before);
+  EXPECT_EQ(session().undo_stack().size(), 1u);
+}
+
 TEST_F(BatchTest, UndoAndRedoMoveOneStepAndAnswerTheLabel) {
   ASSERT_TRUE(change("Producer", "one"));
   ASSERT_TRUE(engine_.apply_batch(id_, EditOp(ops::SetDocumentInfo{"Title", "t"})));
