@@ -21,7 +21,28 @@ std::optional<std::string_view> password_view(const Session& s) {
   return s.password()->view();
 }
 
+// The names of the "Fill in {name}" operations in order, also inside
+// batches, and whether any operation clears the form.
+void collect_field_changes(const EditOp& op, std::vector<std::string>& names, bool& cleared) {
+  if (const auto* fill = op.as<ops::FillField>()) names.push_back(fill->name);
+  if (op.kind() == EditOpKind::ClearForm) cleared = true;
+  if (const auto* batch = op.as<ops::Batch>()) {
+    for (const EditOp& inner : batch->ops) collect_field_changes(inner, names, cleared);
+  }
+}
+
 }  // namespace
+
+void Engine::refresh_fields(Session& session) {
+  if (!field_reader_ || !session.document_) return;
+  session.fields_ = field_reader_(*session.document_);
+  std::vector<cos::ObjectId> ids;
+  ids.reserve(session.fields_.size());
+  for (const FormFieldRecord& f : session.fields_) ids.push_back(f.id);
+  if (session.script_state_) {
+    session.script_state_->with_state([&](ScriptState& state) { state.field_serials.refresh(ids); });
+  }
+}
 
 Expected<std::reference_wrapper<Session>, EngineError> Engine::changeable(std::uint64_t id) {
   Session* s = find(id);
@@ -64,6 +85,40 @@ Expected<BatchOutcome, EngineError> Engine::apply_batch(std::uint64_t id, const 
     if (!verified.value()) return make_unexpected(verified.value().error());
   }
 
+  std::vector<std::string> exit_paths;
+  std::vector<std::string> step_notices;
+  std::vector<std::string> changed_names;
+  bool cleared = false;
+  collect_field_changes(op, changed_names, cleared);
+  if ((!changed_names.empty() || cleared) && xfa_steps_ && xfa_steps_->has_xfa_form(working)) {
+    if (!javascript_off_) {
+      auto events = run_guarded([&] {
+        std::unique_ptr<XfaScriptRun> run =
+            xfa_steps_->start_run(working, context, script_time_factor_.value_or(1));
+        return run ? run_xfa_change_events(*run, changed_names, context, exit_paths)
+                   : std::optional<std::string>();
+      });
+      if (!events.ok())
+        step_notices.push_back(form_scripts_failed_text(events.message()));
+      else if (events.value())
+        step_notices.push_back(std::move(*events.value()));
+    }
+    auto written = run_guarded([&] { return xfa_steps_->write_field_values(working); });
+    if (!written.ok())
+      return make_unexpected(EngineError::write_failed(xfa_write_failed_text(written.message())));
+    if (!written.value()) return make_unexpected(EngineError::write_failed(written.value().error()));
+    for (std::string& n : *written.value()) step_notices.push_back(std::move(n));
+
+    auto laid_out = run_guarded(
+        [&] { return relayout_xfa_after_batch(working, session.fields_, xfa_steps_->layout()); });
+    if (!laid_out.ok())
+      return make_unexpected(EngineError::write_failed(xfa_layout_failed_text(laid_out.message())));
+    if (!laid_out.value()) return make_unexpected(EngineError::write_failed(laid_out.value().error()));
+    if (*laid_out.value()) {
+      for (std::string& n : **laid_out.value()) step_notices.push_back(std::move(n));
+    }
+  }
+
   // The display copy and page geometry of the changed document are made
   // before the commit, so that a document that can't be written or read
   // back is refused rather than half taken.
@@ -81,9 +136,13 @@ Expected<BatchOutcome, EngineError> Engine::apply_batch(std::uint64_t id, const 
   session.dirty_ = true;
   session.adopt(std::move(*rebuilt.value()));
 
+  session.skipped_exit_paths_ = std::move(exit_paths);
+
   keep_xfa_removed_notices(session.notices_);
   for (std::string& n : xfa_removed_notices(context.xfa_removed)) session.notices_.push_back(std::move(n));
   for (EditNote& n : context.notes) session.notices_.push_back(std::move(n.text));
+  for (std::string& n : step_notices) session.notices_.push_back(std::move(n));
+  refresh_fields(session);
 
   return BatchOutcome{std::move(context.refusals)};
 }
@@ -127,6 +186,7 @@ Expected<UndoLabel, EngineError> Engine::undo(std::uint64_t id) {
   ++s->generation_;
   s->dirty_ = true;
   if (!s->reload_derived_state()) s->restart_render_pool();
+  refresh_fields(*s);
   return label;
 }
 
@@ -139,6 +199,7 @@ Expected<UndoLabel, EngineError> Engine::redo(std::uint64_t id) {
   ++s->generation_;
   s->dirty_ = true;
   if (!s->reload_derived_state()) s->restart_render_pool();
+  refresh_fields(*s);
   return label;
 }
 

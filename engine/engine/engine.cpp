@@ -45,6 +45,7 @@ std::uint64_t Engine::add_session(Session session) {
   if (session.validation_settings_ != validation_settings_)
     session.validation_settings_ = validation_settings_;
   sessions_.push_back(std::make_unique<Session>(std::move(session)));
+  refresh_fields(*sessions_.back());
   return next_id_;
 }
 

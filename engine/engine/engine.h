@@ -19,6 +19,7 @@
 #include "engine/engine/open_context.h"
 #include "engine/engine/open_error.h"
 #include "engine/engine/session.h"
+#include "engine/engine/xfa_batch.h"
 
 namespace pdfdrell::engine {
 
@@ -99,6 +100,10 @@ class Engine {
   // ---- services of other components ----
   void set_dispatcher(std::shared_ptr<OperationDispatcher> d) { dispatcher_ = std::move(d); }
   void set_open_steps(OpenSteps steps) { open_steps_ = std::make_shared<const OpenSteps>(std::move(steps)); }
+  void set_xfa_steps(std::shared_ptr<XfaBatchSteps> steps) { xfa_steps_ = std::move(steps); }
+  // The form's terminal fields of a document, in tab order.
+  using FieldReader = std::function<std::vector<FormFieldRecord>(const cos::Document&)>;
+  void set_field_reader(FieldReader reader) { field_reader_ = std::move(reader); }
 
  private:
   Expected<std::reference_wrapper<Session>, EngineError> changeable(std::uint64_t id);
@@ -114,6 +119,12 @@ class Engine {
   bool inline_rendering_ = false;
   std::shared_ptr<OperationDispatcher> dispatcher_;
   std::shared_ptr<const OpenSteps> open_steps_;
+  std::shared_ptr<XfaBatchSteps> xfa_steps_;
+  FieldReader field_reader_;
+
+  // Reads the session's fields again and brings the field serial numbers of
+  // its script state up to date; a poisoned state is skipped.
+  void refresh_fields(Session& session);
 };
 
 // The current time as an opening reads it: the engine's clock when set,

@@ -23,6 +23,7 @@
 #include "engine/engine/password.h"
 #include "engine/engine/script_console.h"
 #include "engine/engine/script_state.h"
+#include "engine/engine/xfa_batch.h"
 #include "engine/render/geometry.h"
 #include "engine/render/options.h"
 #include "engine/render/pool.h"
@@ -88,6 +89,8 @@ class Session {
   void detach_script_state();
   // The XFA paths whose next exit event is skipped (set by the last batch).
   const std::vector<std::string>& skipped_exit_paths() const noexcept { return skipped_exit_paths_; }
+  // The form's fields in tab order, as last read.
+  const std::vector<FormFieldRecord>& fields() const noexcept { return fields_; }
 
   const SharedTrustList& trust_list() const noexcept { return trust_list_; }
   const SharedValidationSettings& validation_settings() const noexcept {
@@ -142,6 +145,7 @@ class Session {
   ScriptConsole console_;
   std::shared_ptr<SharedScriptState> script_state_;
   std::vector<std::string> skipped_exit_paths_;
+  std::vector<FormFieldRecord> fields_;
 
   SharedTrustList trust_list_;
   SharedValidationSettings validation_settings_;

@@ -41,6 +41,10 @@ class FakeDispatcher : public OperationDispatcher {
       }
       return {};
     }
+    if (const auto* fill = op.as<ops::FillField>()) {
+      set_in_catalog(document, "Field" + fill->name, "filled");
+      return {};
+    }
     const auto* info = op.as<ops::SetDocumentInfo>();
     if (!info) return make_unexpected(EngineError::message("the fake does only Change {key}"));
     if (info->key == kRefuse) return make_unexpected(EngineError::message("refused as asked"));
