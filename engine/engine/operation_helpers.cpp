@@ -67,4 +67,12 @@ std::vector<LayerEntry> layers_for_print(
   return out;
 }
 
+const FormFieldRecord* find_field_by_name(const std::vector<FormFieldRecord>& fields,
+                                          std::string_view name, std::optional<cos::ObjectId> id) {
+  for (const FormFieldRecord& f : fields) {
+    if (f.full_name == name && (!id || f.id == *id)) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace pdfdrell::engine

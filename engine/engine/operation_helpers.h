@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +16,10 @@
 #include "engine/base/bytes.h"
 #include "engine/cos/document.h"
 #include "engine/cos/object_id.h"
+#include "engine/engine/delete_selected.h"
 #include "engine/engine/edit_op.h"
+#include "engine/engine/engine_error.h"
+#include "engine/engine/xfa_batch.h"
 
 namespace pdfdrell::engine {
 
@@ -67,6 +72,31 @@ std::vector<LayerEntry> layers_for_print(
 template <class Collector>
 void collect_usage_categories(const cos::Array& entries, const cos::Document& document,
                               std::size_t limit, Collector&& collect);
+
+// The refusal of "Paste" when copying the objects into the document failed:
+// "the copied objects can't be pasted: " and the organize error's own text,
+// inside Edit.
+template <class OrganizeError>
+EngineError paste_failure_error(const OrganizeError& error) {
+  return EngineError::edit(EditMessage{"the copied objects can't be pasted: " + message(error)});
+}
+
+// The first field of that full name (byte for byte) and, when an id is
+// given, with that field dictionary.
+const FormFieldRecord* find_field_by_name(const std::vector<FormFieldRecord>& fields,
+                                          std::string_view name, std::optional<cos::ObjectId> id);
+
+// Of items listed with their page indexes, the one after the first `n` on
+// `page`, taken out of the list; none when the page has n items or fewer.
+template <class Item>
+std::optional<Item> nth_item_on_page(std::vector<std::pair<Item, std::uint64_t>> items,
+                                     std::uint64_t page, std::uint64_t n) {
+  for (auto& [item, item_page] : items) {
+    if (item_page != page) continue;
+    if (n-- == 0) return std::move(item);
+  }
+  return std::nullopt;
+}
 
 }  // namespace pdfdrell::engine
 

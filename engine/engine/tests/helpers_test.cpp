@@ -87,6 +87,31 @@ TEST(UsageCategories, NamesUpToTheLimit) {
   EXPECT_EQ(seen, (std::vector<std::string>{"View", "Print"}));
 }
 
+struct FakeOrganizeError {};
+std::string message(const FakeOrganizeError&) { return "a document must keep at least one page"; }
+
+TEST(PasteFailure, OneSentenceInsideEdit) {
+  const EngineError e = paste_failure_error(FakeOrganizeError{});
+  EXPECT_EQ(e.kind(), EngineError::Kind::Edit);
+  EXPECT_EQ(e.text(), "the copied objects can't be pasted: a document must keep at least one page");
+}
+
+TEST(FindFieldByName, NameAndOptionalId) {
+  const std::vector<FormFieldRecord> fields{{"a", {1, 0}}, {"b", {2, 0}}, {"a", {3, 0}}};
+  EXPECT_EQ(find_field_by_name(fields, "a", std::nullopt), &fields[0]);
+  EXPECT_EQ(find_field_by_name(fields, "a", cos::ObjectId{3, 0}), &fields[2]);
+  EXPECT_EQ(find_field_by_name(fields, "a", cos::ObjectId{2, 0}), nullptr);
+  EXPECT_EQ(find_field_by_name(fields, "A", std::nullopt), nullptr);
+}
+
+TEST(NthItemOnPage, SkipsOtherPages) {
+  const std::vector<std::pair<std::string, std::uint64_t>> items{
+      {"p0a", 0}, {"p1a", 1}, {"p0b", 0}, {"p1b", 1}};
+  EXPECT_EQ(nth_item_on_page(items, 1, 1), "p1b");
+  EXPECT_EQ(nth_item_on_page(items, 0, 0), "p0a");
+  EXPECT_EQ(nth_item_on_page(items, 1, 2), std::nullopt);  // n equal to the page's count
+}
+
 TEST(FieldSerials, NumbersSurviveBatches) {
   FieldSerials s;
   const std::vector<cos::ObjectId> first{{10, 0}, {11, 0}, {12, 0}};
