@@ -3,6 +3,7 @@
 // Other components add operations over it as free functions taking Engine&.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,20 @@ class Engine {
   Expected<UndoLabel, EngineError> undo(std::uint64_t id);
   Expected<UndoLabel, EngineError> redo(std::uint64_t id);
 
+  // ---- documents ----
+  // Re-reads the session's document from new bytes (same id, same password);
+  // a new page list and render pool. The session is unchanged on failure.
+  Expected<void, OpenError> reload(std::uint64_t id, std::shared_ptr<const ByteVector> bytes);
+  // Lifts the permission restrictions of this session with the owner password.
+  Expected<void, EngineError> unlock_with_owner_password(std::uint64_t id, std::string_view password);
+  // Stores reading colours (none: the document's own) and restarts the
+  // render pool; false for an unknown id or an unchanged value.
+  bool set_reading_params(std::uint64_t id, std::optional<render::ReadingParams> params);
+  // The three texts of signature validity (valid, unknown, invalid); false
+  // when they are the ones held.
+  bool set_signature_labels(std::string valid, std::string unknown, std::string invalid);
+  const std::array<std::string, 3>& signature_labels() const noexcept { return signature_labels_; }
+
   // ---- settings ----
   using Clock = std::function<std::uint64_t()>;
   // Seconds since 1970-01-01 UTC; when set it replaces the system clock in
@@ -121,6 +136,7 @@ class Engine {
   std::shared_ptr<const OpenSteps> open_steps_;
   std::shared_ptr<XfaBatchSteps> xfa_steps_;
   FieldReader field_reader_;
+  std::array<std::string, 3> signature_labels_;
 
   // Reads the session's fields again and brings the field serial numbers of
   // its script state up to date; a poisoned state is skipped.

@@ -4,6 +4,7 @@
 // Session::open outside any engine and gets its id from Engine::add_session.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
 #include "engine/cos/document.h"
+#include "engine/crypt/security_handler.h"
 #include "engine/engine/engine_error.h"
 #include "engine/engine/open_context.h"
 #include "engine/engine/open_error.h"
@@ -97,6 +99,32 @@ class Session {
     return validation_settings_;
   }
 
+  // ---- permissions (session_security.cpp) ----
+  // The security handler's permissions; none for a document without one.
+  std::optional<crypt::Permissions> permissions() const;
+  bool encrypted() const noexcept;
+  bool may_modify() const;
+  bool may_copy() const;
+  bool may_annotate() const;
+  bool printing_permitted() const;
+  // Every permission (bits 3-6 and 9-12, mask 0xf3c), or owner access.
+  bool all_permitted() const;
+  bool can_change_security() const { return all_permitted(); }
+  bool has_restrictions() const;
+  struct EncryptionDescription {
+    std::string method;  // "RC4, 40-bit", "RC4, 128-bit", "AES, 128-bit", "AES, 256-bit", "Attachments only"
+    std::uint64_t revision = 0;
+    std::int32_t permissions = 0;
+    bool all_permissions = false;
+    bool opened_as_owner = false;
+    bool pending = false;
+  };
+  // None for a document without encryption.
+  std::optional<EncryptionDescription> encryption_description() const;
+  // The Info Title, trimmed, unless empty, "untitled" or (without white
+  // space) an about:, blob: or data: address; else the file name.
+  std::string display_title() const;
+
   render::RenderPool* render_pool() noexcept { return pool_ ? &*pool_ : nullptr; }
   // The bytes, password and reading colours a render job opens from.
   render::RenderSource render_source() const;
@@ -133,6 +161,9 @@ class Session {
   std::optional<cos::Document> document_;
   std::vector<render::PageInfo> pages_;
   std::optional<std::string> read_only_reason_;
+  std::array<std::string, 3> signature_labels_;
+  // Copying and printing forbidden, for a session without a parsed document.
+  bool no_copy_ = false;
 
   std::uint64_t revision_ = 0;
   std::uint64_t generation_ = 0;
