@@ -96,6 +96,20 @@ class Engine {
   // Seconds since 1970-01-01 UTC; when set it replaces the system clock in
   // every "now" of the engine (scripted runs, tests).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+  const Clock& clock() const noexcept { return clock_; }
+  // The offset from UTC in minutes at a moment (seconds since 1970); when
+  // unset the system's local offset.
+  using TimeZone = std::function<std::int32_t(std::uint64_t)>;
+  void set_time_zone(TimeZone zone) { time_zone_ = std::move(zone); }
+  const TimeZone& time_zone() const noexcept { return time_zone_; }
+  // A date pattern for dates the engine writes; exactly "m/d/yyyy" is stored
+  // as none. A refused pattern changes nothing.
+  Expected<void, std::string> set_date_format(std::string_view pattern);
+  const std::optional<std::string>& date_format() const noexcept { return date_format_; }
+  // The language of written dates, one of the 35 codes in any ASCII case
+  // (stored in the table's spelling); none clears it.
+  Expected<void, std::string> set_date_language(std::optional<std::string_view> code);
+  const std::optional<std::string>& date_language() const noexcept { return date_language_; }
   const SharedTrustList& trust_list() const noexcept { return trust_list_; }
   const SharedValidationSettings& validation_settings() const noexcept {
     return validation_settings_;
@@ -126,6 +140,9 @@ class Engine {
   std::vector<std::unique_ptr<Session>> sessions_;
   std::uint64_t next_id_ = 0;  // the last id given
   Clock clock_;
+  TimeZone time_zone_;
+  std::optional<std::string> date_format_;
+  std::optional<std::string> date_language_;
   SharedTrustList trust_list_;
   SharedValidationSettings validation_settings_;
   std::optional<std::uint32_t> script_time_factor_;

@@ -66,3 +66,37 @@ bool Engine::set_signature_labels(std::string valid, std::string unknown, std::s
 }
 
 }  // namespace pdfdrell::engine
+
+#include "engine/engine/dates.h"
+#include "engine/engine/undrawable.h"
+
+namespace pdfdrell::engine {
+
+Expected<void, std::string> Engine::set_date_format(std::string_view pattern) {
+  auto checked = parse_date_format(pattern);
+  if (!checked) return make_unexpected(checked.error());
+  if (*checked == kDefaultDateFormat)
+    date_format_.reset();
+  else
+    date_format_ = std::move(*checked);
+  return {};
+}
+
+Expected<void, std::string> Engine::set_date_language(std::optional<std::string_view> code) {
+  if (!code) {
+    date_language_.reset();
+    return {};
+  }
+  if (const DateLanguage* lang = find_date_language(*code)) {
+    date_language_ = lang->code;
+    return {};
+  }
+  std::string codes;
+  for (const DateLanguage& l : date_languages()) {
+    if (!codes.empty()) codes += ", ";
+    codes += l.code;
+  }
+  return make_unexpected("unknown date language " + quoted_text(*code) + " (use one of " + codes + ")");
+}
+
+}  // namespace pdfdrell::engine
