@@ -229,6 +229,36 @@ TEST(OpeningAfterTheFirstFrame, SeventeenthPathWaitsInTheQueueThenOpens) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(app->tabs()[i].name, "f" + std::to_string(i) + ".pdf");
 }
 
+TEST(OpeningProtectedFiles, BothRoadsEndInThePasswordPromptWithoutANotice) {
+  Folder dir;
+  const std::string plain = dir.pdf("plain.pdf", 1);
+  const std::string locked = (dir / "locked.pdf").string();
+  const std::string command =
+      "qpdf --encrypt user owner 256 -- '" + plain + "' '" + locked + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "qpdf could not encrypt";
+
+  auto at_once = AppState::start_services();
+  EXPECT_EQ(at_once->open_file_with_fragment(locked + "#page=1", std::nullopt, {1, true}),
+            OpenOutcome::OpenedNow);
+  ASSERT_TRUE(at_once->password_prompt());
+  EXPECT_EQ(at_once->password_prompt()->name, "locked.pdf");
+  EXPECT_FALSE(at_once->password_prompt()->message);
+  EXPECT_EQ(at_once->password_prompt()->destination, Destination(ExplicitDestination{0}));
+  EXPECT_EQ(at_once->password_prompt()->layout, (PageLayoutChoice{1, true}));
+  EXPECT_TRUE(at_once->tabs().empty());
+  EXPECT_FALSE(at_once->notice());
+
+  toolkit::Context context;
+  auto later = AppState::start_services();
+  later->logic(context);
+  EXPECT_EQ(later->open_file_with_fragment(locked, std::nullopt, {}), OpenOutcome::OnItsWay);
+  ASSERT_TRUE(run_frames_until(*later, context, [&] { return later->password_prompt().has_value(); }));
+  EXPECT_FALSE(later->password_prompt()->message);
+  ASSERT_TRUE(later->password_prompt()->bytes);
+  EXPECT_FALSE(later->password_prompt()->bytes->empty());
+  EXPECT_FALSE(later->notice());
+}
+
 TEST(OpenWorker, StoppedWorkerRefusesAndClosesWaitingChannels) {
   auto worker = OpenWorker::start();
   ASSERT_TRUE(worker);
