@@ -11,7 +11,7 @@
 #include "apps/pdfdrell/folders.h"
 #include "apps/pdfdrell/logging.h"
 #include "apps/pdfdrell/panic_report.h"
-#include "apps/pdfdrell/placeholder_app.h"
+#include "apps/pdfdrell/frame_app.h"
 #include "apps/pdfdrell/single_instance.h"
 #include "apps/pdfdrell/version.h"
 #include "apps/pdfdrell/window_options.h"
@@ -44,7 +44,10 @@ ui::toolkit::AppCreator make_creator(const CreatorInput& input, const AppFactory
 }  // namespace
 
 AppFactory default_app_factory() {
-  return [] { return std::unique_ptr<StartupApp>(std::make_unique<PlaceholderApp>()); };
+  return [] {
+    return std::unique_ptr<StartupApp>(
+        std::make_unique<FrameApp>(ui::frame::AppState::start_services()));
+  };
 }
 
 void print_to_console(std::string_view text) {

@@ -1,8 +1,5 @@
-// What start-up needs of the application object. The UI frame's AppState
-// takes this place: an adapter that derives from StartupApp and forwards
-// each call to AppState (start_services, load_preferences, open_file_with_
-// fragment, ...) replaces PlaceholderApp in default_app_factory(). Until then
-// the placeholder opens an empty window that lists the files it was given.
+// What start-up needs of the application object. FrameApp (frame_app.h)
+// forwards each call to the UI frame's AppState.
 #pragma once
 
 #include <filesystem>

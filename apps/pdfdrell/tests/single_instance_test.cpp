@@ -291,7 +291,8 @@ TEST(SingleInstancePeers, ALaunchOfAnotherUserIsRefused) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
     const std::string line = R"({"open":["/etc/passwd"]})" "\n";
-    (void)::write(fd, line.data(), line.size());
+    // The refusing side may already have closed: no SIGPIPE for this child.
+    (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
     char reply[8];
     const ssize_t n = ::read(fd, reply, sizeof reply);
     ::_exit(n > 0 ? 4 : 0);

@@ -4,6 +4,8 @@
 // log files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "engine/ui/frame/tests/pdf_fixture.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -164,7 +166,7 @@ class TwoProcessTest : public ::testing::Test {
   }
   fs::path logs() const { return dir_ / "data/QuibRado/data/logs"; }
   fs::path pdf(const std::string& name) {
-    std::ofstream(dir_ / name) << "%PDF-1.4\n%%EOF\n";
+    std::ofstream(dir_ / name, std::ios::binary) << ui::frame::testing::pdf_with_pages(1);
     return dir_ / name;
   }
 

@@ -1,0 +1,171 @@
+// The engine: the open sessions by document id and the settings every
+// opening and change reads. The UI holds one, the automation context another.
+// Other components add operations over it as free functions taking Engine&.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/bytes.h"
+#include "engine/base/expected.h"
+#include "engine/engine/dispatcher.h"
+#include "engine/engine/edit_op.h"
+#include "engine/engine/engine_error.h"
+#include "engine/engine/open_context.h"
+#include "engine/engine/open_error.h"
+#include "engine/engine/session.h"
+#include "engine/engine/xfa_batch.h"
+
+namespace pdfdrell::engine {
+
+// What a committed batch reports besides the change itself.
+struct BatchOutcome {
+  // Messages of parts of the operation that were refused while the rest went on.
+  std::vector<std::string> refusals;
+};
+
+class Engine {
+ public:
+  // No sessions, ids from 1, no date format, a new empty trust list, script
+  // time factor unset, JavaScript on.
+  Engine();
+  Engine(Engine&&) noexcept;
+  Engine& operator=(Engine&&) noexcept;
+  ~Engine();
+
+  // ---- sessions ----
+  const std::vector<std::unique_ptr<Session>>& sessions() const noexcept { return sessions_; }
+  // The first session with the id, or null.
+  Session* find(std::uint64_t id) noexcept;
+  const Session* find(std::uint64_t id) const noexcept;
+  // Gives the session the next id (the first is 1; ids are never reused),
+  // hands it the engine's trust list and validation settings when it was
+  // opened with others, and appends it. Its id.
+  std::uint64_t add_session(Session session);
+  // Drops the session with everything it holds; the others keep their ids
+  // and order. Whether there was one.
+  bool close(std::uint64_t id);
+
+  // ---- opening ----
+  // The context of an opening, from the engine's clock and settings.
+  SessionOpenContext open_context() const;
+  // Opens the bytes into a new session under a guard: an internal failure of
+  // the opening becomes Unreadable "reading it failed unexpectedly (...)".
+  // The new id, or the error; nothing is added on failure.
+  Expected<std::uint64_t, OpenError> open_bytes(std::string display_name,
+                                                std::optional<std::string> path,
+                                                std::shared_ptr<const ByteVector> bytes,
+                                                std::optional<std::string_view> password);
+
+  // ---- changes ----
+  // Applies `op` to a working copy of the session's document and, when it
+  // succeeds, makes it the session's document as one undo step labelled
+  // `op.label()`. A refusal changes nothing: document, undo and redo stay.
+  Expected<BatchOutcome, EngineError> apply_batch(std::uint64_t id, const EditOp& op);
+  // The operations as one Batch under `label`.
+  Expected<BatchOutcome, EngineError> apply_batch(std::uint64_t id, std::vector<EditOp> ops,
+                                                  std::string label);
+  Expected<void, EngineError> try_apply_batch(std::uint64_t id, const EditOp& op);
+  // Steps back (or forward) one entry; the step's label. Empty stacks answer
+  // NothingToUndo / NothingToRedo and change nothing.
+  Expected<UndoLabel, EngineError> undo(std::uint64_t id);
+  Expected<UndoLabel, EngineError> redo(std::uint64_t id);
+
+  // ---- documents ----
+  // Re-reads the session's document from new bytes (same id, same password);
+  // a new page list and render pool. The session is unchanged on failure.
+  Expected<void, OpenError> reload(std::uint64_t id, std::shared_ptr<const ByteVector> bytes);
+  // Lifts the permission restrictions of this session with the owner password.
+  Expected<void, EngineError> unlock_with_owner_password(std::uint64_t id, std::string_view password);
+  // Stores reading colours (none: the document's own) and restarts the
+  // render pool; false for an unknown id or an unchanged value.
+  bool set_reading_params(std::uint64_t id, std::optional<render::ReadingParams> params);
+  // The three texts of signature validity (valid, unknown, invalid); false
+  // when they are the ones held.
+  bool set_signature_labels(std::string valid, std::string unknown, std::string invalid);
+  const std::array<std::string, 3>& signature_labels() const noexcept { return signature_labels_; }
+
+  // ---- settings ----
+  using Clock = std::function<std::uint64_t()>;
+  // Seconds since 1970-01-01 UTC; when set it replaces the system clock in
+  // every "now" of the engine (scripted runs, tests).
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
+  const Clock& clock() const noexcept { return clock_; }
+  // The offset from UTC in minutes at a moment (seconds since 1970); when
+  // unset the system's local offset.
+  using TimeZone = std::function<std::int32_t(std::uint64_t)>;
+  void set_time_zone(TimeZone zone) { time_zone_ = std::move(zone); }
+  const TimeZone& time_zone() const noexcept { return time_zone_; }
+  // A date pattern for dates the engine writes; exactly "m/d/yyyy" is stored
+  // as none. A refused pattern changes nothing.
+  Expected<void, std::string> set_date_format(std::string_view pattern);
+  const std::optional<std::string>& date_format() const noexcept { return date_format_; }
+  // The language of written dates, one of the 35 codes in any ASCII case
+  // (stored in the table's spelling); none clears it.
+  Expected<void, std::string> set_date_language(std::optional<std::string_view> code);
+  const std::optional<std::string>& date_language() const noexcept { return date_language_; }
+  const SharedTrustList& trust_list() const noexcept { return trust_list_; }
+  const SharedValidationSettings& validation_settings() const noexcept {
+    return validation_settings_;
+  }
+  void set_validation_settings(SharedValidationSettings s) { validation_settings_ = std::move(s); }
+  std::optional<std::uint32_t> script_time_factor() const noexcept { return script_time_factor_; }
+  void set_script_time_factor(std::optional<std::uint32_t> f) { script_time_factor_ = f; }
+  bool javascript_off() const noexcept { return javascript_off_; }
+  // Turning scripts off gives every session a private copy of its script
+  // state, so that a worker still running can't change the documents.
+  void set_javascript_off(bool off);
+  bool runtime_highlight() const noexcept { return runtime_highlight_; }
+  void set_runtime_highlight(bool on) { runtime_highlight_ = on; }
+  // Render pools draw on the caller's thread (automation runs, tests).
+  void set_inline_rendering(bool on) { inline_rendering_ = on; }
+
+  // ---- services of other components ----
+  void set_dispatcher(std::shared_ptr<OperationDispatcher> d) { dispatcher_ = std::move(d); }
+  void set_open_steps(OpenSteps steps) { open_steps_ = std::make_shared<const OpenSteps>(std::move(steps)); }
+  void set_xfa_steps(std::shared_ptr<XfaBatchSteps> steps) { xfa_steps_ = std::move(steps); }
+  // The form's terminal fields of a document, in tab order.
+  using FieldReader = std::function<std::vector<FormFieldRecord>(const cos::Document&)>;
+  void set_field_reader(FieldReader reader) { field_reader_ = std::move(reader); }
+
+ private:
+  Expected<std::reference_wrapper<Session>, EngineError> changeable(std::uint64_t id);
+
+  std::vector<std::unique_ptr<Session>> sessions_;
+  std::uint64_t next_id_ = 0;  // the last id given
+  Clock clock_;
+  TimeZone time_zone_;
+  std::optional<std::string> date_format_;
+  std::optional<std::string> date_language_;
+  SharedTrustList trust_list_;
+  SharedValidationSettings validation_settings_;
+  std::optional<std::uint32_t> script_time_factor_;
+  bool javascript_off_ = false;
+  bool runtime_highlight_ = false;
+  bool inline_rendering_ = false;
+  std::shared_ptr<OperationDispatcher> dispatcher_;
+  std::shared_ptr<const OpenSteps> open_steps_;
+  std::shared_ptr<XfaBatchSteps> xfa_steps_;
+  FieldReader field_reader_;
+  std::array<std::string, 3> signature_labels_;
+
+  // Reads the session's fields again and brings the field serial numbers of
+  // its script state up to date; a poisoned state is skipped.
+  void refresh_fields(Session& session);
+};
+
+// The current time as an opening reads it: the engine's clock when set,
+// else the system's.
+struct EngineTime {
+  bool after_epoch = true;
+  std::uint64_t seconds = 0;
+};
+EngineTime system_time();
+
+}  // namespace pdfdrell::engine

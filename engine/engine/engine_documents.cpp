@@ -1,0 +1,102 @@
+// Engine operations on an open session's document: reloading it from new
+// bytes, lifting its permission restrictions, and its drawing settings.
+#include <utility>
+
+#include "engine/engine/engine.h"
+
+namespace pdfdrell::engine {
+
+Expected<void, OpenError> Engine::reload(std::uint64_t id, std::shared_ptr<const ByteVector> bytes) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(OpenError::other("no such document"));
+  SessionOpenContext context = open_context();
+  context.render_workers = s->render_workers_;
+  context.inline_rendering = s->inline_rendering_;
+  const std::optional<std::string_view> password =
+      s->password_ ? std::optional<std::string_view>(s->password_->view()) : std::nullopt;
+  auto reopened = Session::open(context, s->display_name_, s->path_, std::move(bytes), password);
+  if (!reopened) return make_unexpected(reopened.error());
+  // The same session takes the new document; its id, console and script
+  // state stay, and the history of the old bytes no longer applies.
+  s->bytes_ = reopened->bytes_;
+  s->display_bytes_ = reopened->display_bytes_;
+  s->document_ = std::move(reopened->document_);
+  s->pages_ = std::move(reopened->pages_);
+  s->undo_.clear();
+  s->redo_.clear();
+  s->dirty_ = false;
+  ++s->revision_;
+  ++s->generation_;
+  s->restart_render_pool();
+  refresh_fields(*s);
+  return {};
+}
+
+Expected<void, EngineError> Engine::unlock_with_owner_password(std::uint64_t id,
+                                                              std::string_view password) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  if (!s->document_ || !s->document_->read_security || !s->has_restrictions())
+    return make_unexpected(EngineError::message("this document has no restrictions to lift"));
+  auto unlocked = s->document_->authenticate(password);
+  if (!unlocked) {
+    if (unlocked.error().kind() == cos::CosError::Kind::WrongPassword)
+      return make_unexpected(EngineError::wrong_password());
+    return make_unexpected(EngineError::from_cos(unlocked.error()));
+  }
+  if (s->has_restrictions()) return make_unexpected(EngineError::wrong_password());
+  return {};
+}
+
+bool Engine::set_reading_params(std::uint64_t id, std::optional<render::ReadingParams> params) {
+  Session* s = find(id);
+  if (!s || s->render_options_.reading_colors == params) return false;
+  s->render_options_.reading_colors = params;
+  s->restart_render_pool();
+  ++s->generation_;
+  return true;
+}
+
+bool Engine::set_signature_labels(std::string valid, std::string unknown, std::string invalid) {
+  std::array<std::string, 3> labels{std::move(valid), std::move(unknown), std::move(invalid)};
+  if (labels == signature_labels_) return false;
+  signature_labels_ = labels;
+  for (auto& s : sessions_) s->signature_labels_ = labels;
+  return true;
+}
+
+}  // namespace pdfdrell::engine
+
+#include "engine/engine/dates.h"
+#include "engine/engine/undrawable.h"
+
+namespace pdfdrell::engine {
+
+Expected<void, std::string> Engine::set_date_format(std::string_view pattern) {
+  auto checked = parse_date_format(pattern);
+  if (!checked) return make_unexpected(checked.error());
+  if (*checked == kDefaultDateFormat)
+    date_format_.reset();
+  else
+    date_format_ = std::move(*checked);
+  return {};
+}
+
+Expected<void, std::string> Engine::set_date_language(std::optional<std::string_view> code) {
+  if (!code) {
+    date_language_.reset();
+    return {};
+  }
+  if (const DateLanguage* lang = find_date_language(*code)) {
+    date_language_ = lang->code;
+    return {};
+  }
+  std::string codes;
+  for (const DateLanguage& l : date_languages()) {
+    if (!codes.empty()) codes += ", ";
+    codes += l.code;
+  }
+  return make_unexpected("unknown date language " + quoted_text(*code) + " (use one of " + codes + ")");
+}
+
+}  // namespace pdfdrell::engine

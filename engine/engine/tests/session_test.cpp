@@ -1,0 +1,324 @@
+// Opening documents into an engine, ids, and batches with undo and redo, the
+// way the UI calls them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/engine/engine.h"
+#include "engine/engine/tests/fake_dispatcher.h"
+#include "engine/engine/tests/fixtures.h"
+#include "tools/testing/pdf_builder.h"
+#include "tools/testing/peer.h"
+
+namespace pdfdrell::engine {
+namespace {
+
+using testing::catalog_value;
+using testing::FakeDispatcher;
+using testing::pages_pdf;
+using testing::shared_bytes;
+
+Engine test_engine() {
+  Engine e;
+  e.set_inline_rendering(true);
+  e.set_clock([] { return std::uint64_t{1767225600}; });
+  return e;
+}
+
+std::string encrypted_pdf() {
+  pdfdrell::testing::TempDir dir;
+  pdfdrell::testing::write_file(dir / "in.pdf", pages_pdf(2));
+  const auto r = pdfdrell::testing::run_peer({"qpdf", "--encrypt", "user", "owner", "256", "--",
+                                              (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  if (r.exit_code != 0) return {};
+  return pdfdrell::testing::read_file(dir / "out.pdf");
+}
+
+TEST(EngineOpen, ReadableFileGetsIdOneAndItsPages) {
+  Engine e = test_engine();
+  auto id = e.open_bytes("three.pdf", "/docs/three.pdf", shared_bytes(pages_pdf(3)), std::nullopt);
+  ASSERT_TRUE(id) << id.error().text();
+  EXPECT_EQ(*id, 1u);
+  const Session* s = e.find(1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->display_name(), "three.pdf");
+  EXPECT_EQ(s->path(), "/docs/three.pdf");
+  EXPECT_EQ(s->page_count(), 3u);
+  EXPECT_NE(s->document(), nullptr);
+  EXPECT_TRUE(s->warnings().empty());
+  EXPECT_FALSE(s->dirty());
+  EXPECT_EQ(s->pages()[0].width, 612.0f);
+}
+
+TEST(EngineOpen, RepairedFileKeepsItsWarnings) {
+  std::string text = pages_pdf(1);
+  // A cross-reference offset that points nowhere makes the reader rebuild.
+  text = pdfdrell::testing::replace_once(text, "startxref\n", "startxref\n9");
+  Engine e = test_engine();
+  auto id = e.open_bytes("broken.pdf", std::nullopt, shared_bytes(text), std::nullopt);
+  ASSERT_TRUE(id) << id.error().text();
+  EXPECT_FALSE(e.find(*id)->warnings().empty());
+  EXPECT_EQ(e.find(*id)->page_count(), 1u);
+}
+
+TEST(EngineOpen, PasswordsAndUnreadableFiles) {
+  const std::string encrypted = encrypted_pdf();
+  if (encrypted.empty()) GTEST_SKIP() << "qpdf is not available";
+  struct Case {
+    std::string bytes;
+    std::optional<std::string_view> password;
+    OpenError::Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {encrypted, std::nullopt, OpenError::Kind::PasswordRequired,
+       "the document is protected by a password"},
+      {encrypted, "wrong", OpenError::Kind::WrongPassword, "the password is incorrect"},
+      {"this is no PDF at all", std::nullopt, OpenError::Kind::Unreadable,
+       "the file is not a readable PDF: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Engine e = test_engine();
+    auto id = e.open_bytes("x.pdf", std::nullopt, shared_bytes(c.bytes), c.password);
+    ASSERT_FALSE(id);
+    EXPECT_EQ(id.error().kind(), c.kind);
+    EXPECT_TRUE(id.error().text().starts_with(c.text)) << id.error().text();
+    EXPECT_TRUE(e.sessions().empty());
+  }
+  // The right password opens it, and no id was used up by the failures.
+  Engine e = test_engine();
+  ASSERT_FALSE(e.open_bytes("x.pdf", std::nullopt, shared_bytes(encrypted), std::nullopt));
+  auto id = e.open_bytes("x.pdf", std::nullopt, shared_bytes(encrypted), "user");
+  ASSERT_TRUE(id) << id.error().text();
+  EXPECT_EQ(*id, 1u);
+  EXPECT_EQ(e.find(*id)->page_count(), 2u);
+}
+
+TEST(EngineOpen, FailureInsideTheOpeningReadsAsUnreadable) {
+  struct Case {
+    std::function<void()> fail;
+    std::string text;
+  };
+  const Case cases[] = {
+      {[] { throw std::runtime_error("index out of bounds"); },
+       "the file is not a readable PDF: reading it failed unexpectedly (index out of bounds)"},
+      {[] { throw 42; }, "the file is not a readable PDF: reading it failed unexpectedly (unknown error)"},
+  };
+  for (const Case& c : cases) {
+    Engine e = test_engine();
+    OpenSteps steps;
+    steps.lay_out_xfa = [&](Session&, const SessionOpenContext&) -> Expected<void, OpenError> {
+      c.fail();
+      return {};
+    };
+    e.set_open_steps(std::move(steps));
+    auto id = e.open_bytes("x.pdf", std::nullopt, shared_bytes(pages_pdf(1)), std::nullopt);
+    ASSERT_FALSE(id);
+    EXPECT_EQ(id.error().kind(), OpenError::Kind::Unreadable);
+    EXPECT_EQ(id.error().text(), c.text);
+    EXPECT_TRUE(e.sessions().empty());
+  }
+}
+
+TEST(EngineOpen, ContextCarriesClockAndScriptSettings) {
+  Engine e;
+  e.set_clock([] { return std::uint64_t{0}; });
+  SessionOpenContext c = e.open_context();
+  EXPECT_TRUE(c.after_epoch);
+  EXPECT_EQ(c.seconds, 0u);
+  EXPECT_EQ(c.script_time_factor, 1u);
+  EXPECT_EQ(c.trust_list, e.trust_list());
+  e.set_script_time_factor(4);
+  e.set_javascript_off(true);
+  c = e.open_context();
+  EXPECT_EQ(c.script_time_factor, 4u);
+  EXPECT_TRUE(c.scripts_off);
+}
+
+TEST(EngineIds, StartAtOneAndAreNeverReused) {
+  Engine e = test_engine();
+  auto open = [&] {
+    return *e.open_bytes("a.pdf", std::nullopt, shared_bytes(pages_pdf(1)), std::nullopt);
+  };
+  EXPECT_EQ(open(), 1u);
+  EXPECT_EQ(open(), 2u);
+  EXPECT_TRUE(e.close(2));
+  EXPECT_FALSE(e.close(2));
+  EXPECT_EQ(open(), 3u);
+  ASSERT_EQ(e.sessions().size(), 2u);
+  EXPECT_EQ(e.sessions()[0]->id(), 1u);
+  EXPECT_EQ(e.sessions()[1]->id(), 3u);
+}
+
+TEST(RenderWorkers, CountRule) {
+  EXPECT_EQ(render_worker_count(0), 3u);
+  EXPECT_EQ(render_worker_count(1), 1u);
+  EXPECT_EQ(render_worker_count(2), 1u);
+  EXPECT_EQ(render_worker_count(4), 3u);
+  EXPECT_EQ(render_worker_count(64), 7u);
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.set_dispatcher(dispatcher_);
+    id_ = *engine_.open_bytes("doc.pdf", std::nullopt, shared_bytes(pages_pdf(2)), std::nullopt);
+  }
+  Session& session() { return *engine_.find(id_); }
+  Expected<BatchOutcome, EngineError> change(std::string key, std::string value = "v") {
+    return engine_.apply_batch(id_, EditOp(ops::SetDocumentInfo{std::move(key), std::move(value)}));
+  }
+
+  Engine engine_ = test_engine();
+  std::shared_ptr<FakeDispatcher> dispatcher_ = std::make_shared<FakeDispatcher>();
+  std::uint64_t id_ = 0;
+};
+
+TEST_F(BatchTest, CommitIsOneUndoStepWithItsLabel) {
+  const auto bytes_before = session().display_bytes();
+  ASSERT_TRUE(change("Producer", "one"));
+  EXPECT_EQ(catalog_value(*session().document(), "Producer"), "one");
+  ASSERT_EQ(session().undo_stack().size(), 1u);
+  EXPECT_EQ(session().undo_stack().back().label.text, "Change Producer");
+  EXPECT_TRUE(session().dirty());
+  EXPECT_EQ(session().revision(), 1u);
+  EXPECT_EQ(session().generation(), 1u);
+  EXPECT_NE(session().display_bytes(), bytes_before);  // the display copy shows the change
+  EXPECT_EQ(session().page_count(), 2u);
+}
+
+TEST_F(BatchTest, RefusedBatchChangesNothing) {
+  ASSERT_TRUE(change("Producer", "one"));
+  ASSERT_TRUE(change("Producer", "two"));
+  ASSERT_TRUE(engine_.undo(id_));
+  const cos::Document* before = session().document();
+  const auto display = session().display_bytes();
+
+  struct Case {
+    std::string key;
+    EngineError::Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"refuse", EngineError::Kind::Message, "refused as asked"},
+      {"halfway", EngineError::Kind::Message, "refused halfway"},
+      {"throw", EngineError::Kind::Message,
+       "Change throw failed unexpectedly (the dispatcher fell over); the document was not changed"},
+      {"forbidden", EngineError::Kind::NotPermitted,
+       "the document's security settings don't allow changes to the document; open it with the "
+       "owner password to make this change"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto r = change(c.key);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), c.kind);
+    EXPECT_EQ(r.error().text(), c.text);
+    EXPECT_EQ(session().document(), before);
+    EXPECT_EQ(catalog_value(*session().document(), "Producer"), "one");
+    EXPECT_EQ(catalog_value(*session().document(), "halfway"), "");
+    EXPECT_EQ(session().undo_stack().size(), 1u);
+    EXPECT_EQ(session().redo_stack().size(), 1u);
+    EXPECT_EQ(session().display_bytes(), display);
+    EXPECT_EQ(session().revision(), 3u);
+  }
+}
+
+TEST_F(BatchTest, RedactionRefusalsChangeNothing) {
+  ASSERT_TRUE(change("Producer", "one"));
+  const cos::Document* before = session().document();
+  // Empty pages hold no text; until the renderer reads text the check
+  // refuses the page as unreadable, after that it passes.
+  auto checked = change("redact");
+  if (!checked) {
+    EXPECT_EQ(checked.error().kind(), EngineError::Kind::Redact);
+    EXPECT_EQ(session().document(), before);
+    EXPECT_EQ(session().undo_stack().size(), 1u);
+  } else {
+    EXPECT_EQ(session().undo_stack().size(), 2u);
+    ASSERT_TRUE(engine_.undo(id_));
+  }
+  before = session().document();
+  auto r = change("redact-and-insert");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(),
+            "a batch that deletes a page with a redaction mark and adds pages can't be verified; "
+            "the document was not changed");
+  EXPECT_EQ(session().document(), before);
+  EXPECT_EQ(session().undo_stack().size(), 1u);
+}
+
+TEST_F(BatchTest, UndoAndRedoMoveOneStepAndAnswerTheLabel) {
+  ASSERT_TRUE(change("Producer", "one"));
+  ASSERT_TRUE(engine_.apply_batch(id_, EditOp(ops::SetDocumentInfo{"Title", "t"})));
+
+  auto undone = engine_.undo(id_);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text, "Change Title");
+  EXPECT_EQ(catalog_value(*session().document(), "Title"), "");
+  EXPECT_EQ(catalog_value(*session().document(), "Producer"), "one");
+  EXPECT_EQ(session().undo_stack().size(), 1u);
+  EXPECT_EQ(session().redo_stack().size(), 1u);
+
+  auto redone = engine_.redo(id_);
+  ASSERT_TRUE(redone);
+  EXPECT_EQ(redone->text, "Change Title");
+  EXPECT_EQ(catalog_value(*session().document(), "Title"), "t");
+  EXPECT_EQ(session().redo_stack().size(), 0u);
+
+  ASSERT_TRUE(engine_.undo(id_));
+  ASSERT_TRUE(engine_.undo(id_));
+  EXPECT_EQ(catalog_value(*session().document(), "Producer"), "");
+  EXPECT_EQ(engine_.undo(id_).error().text(), "nothing to undo");
+  ASSERT_TRUE(engine_.redo(id_));
+  ASSERT_TRUE(engine_.redo(id_));
+  EXPECT_EQ(engine_.redo(id_).error().text(), "nothing to redo");
+  EXPECT_EQ(catalog_value(*session().document(), "Title"), "t");
+}
+
+TEST_F(BatchTest, NewBatchEmptiesTheRedoStack) {
+  ASSERT_TRUE(change("Producer", "one"));
+  ASSERT_TRUE(engine_.undo(id_));
+  ASSERT_TRUE(change("Creator", "c"));
+  EXPECT_TRUE(session().redo_stack().empty());
+}
+
+TEST_F(BatchTest, HundredAndFirstStepDropsTheOldest) {
+  for (int i = 1; i <= 101; ++i) ASSERT_TRUE(change("Step" + std::to_string(i)));
+  ASSERT_EQ(session().undo_stack().size(), kMaxUndoSteps);
+  EXPECT_EQ(session().undo_stack().front().label.text, "Change Step2");
+  EXPECT_EQ(session().undo_stack().back().label.text, "Change Step101");
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(engine_.undo(id_));
+  // Step 1 can no longer be undone.
+  EXPECT_EQ(catalog_value(*session().document(), "Step1"), "v");
+  EXPECT_EQ(catalog_value(*session().document(), "Step2"), "");
+  EXPECT_EQ(engine_.undo(id_).error().kind(), EngineError::Kind::NothingToUndo);
+}
+
+TEST_F(BatchTest, UnknownIdsAndMissingDispatcher) {
+  EXPECT_EQ(engine_.apply_batch(99, EditOp(ops::RemoveSecurity{})).error().text(),
+            "no such document");
+  EXPECT_EQ(engine_.undo(99).error().text(), "no such document");
+  EXPECT_EQ(engine_.redo(99).error().text(), "no such document");
+  engine_.set_dispatcher(nullptr);
+  EXPECT_FALSE(change("Producer"));
+  EXPECT_TRUE(session().undo_stack().empty());
+}
+
+TEST_F(BatchTest, ListOverloadIsOneStepUnderItsLabel) {
+  std::vector<EditOp> list;
+  list.emplace_back(ops::SetDocumentInfo{"A", "1"});
+  list.emplace_back(ops::SetDocumentInfo{"B", "2"});
+  ASSERT_TRUE(engine_.apply_batch(id_, std::move(list), "Combine"));
+  ASSERT_EQ(session().undo_stack().size(), 1u);
+  EXPECT_EQ(session().undo_stack().back().label.text, "Combine");
+  EXPECT_EQ(catalog_value(*session().document(), "B"), "2");
+  ASSERT_TRUE(engine_.undo(id_));
+  EXPECT_EQ(catalog_value(*session().document(), "A"), "");
+}
+
+}  // namespace
+}  // namespace pdfdrell::engine

@@ -1,0 +1,543 @@
+#include "engine/ui/frame/app_state.h"
+
+#include <cstdint>
+#include <system_error>
+
+#include "engine/base/log.h"
+#include "engine/base/panic.h"
+#include "engine/ui/toolkit/frame.h"
+
+namespace pdfdrell::ui::frame {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kOpenTarget = "pdfdrell_ui::app::open";
+constexpr double kNoticeSeconds = 3.5;
+
+std::string fill(std::string_view text,
+                 std::span<const std::pair<std::string_view, std::string>> values) {
+  // One pass from left to right, so that a value holding "{name}" is not filled again.
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto open = text.find('{', at);
+    if (open == std::string_view::npos) break;
+    const auto close = text.find('}', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view key = text.substr(open + 1, close - open - 1);
+    const std::pair<std::string_view, std::string>* found = nullptr;
+    for (const auto& value : values) {
+      if (value.first == key) found = &value;
+    }
+    out.append(text.substr(at, open - at));
+    if (found != nullptr) {
+      out += found->second;
+    } else {
+      out.append(text.substr(open, close - open + 1));
+    }
+    at = close + 1;
+  }
+  out.append(text.substr(std::min(at, text.size())));
+  return out;
+}
+
+std::string display_name(const fs::path& path) {
+  if (path.has_filename()) return path.filename().string();
+  return path.string();
+}
+
+bool names_file(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(fs::path(a), fs::path(b), ec) && !ec) return true;
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+}  // namespace
+
+std::optional<PageLayoutChoice> parse_page_layout(std::string_view text) {
+  if (text == "single") return PageLayoutChoice{0, false};
+  if (text == "continuous") return PageLayoutChoice{0, true};
+  if (text == "two-up") return PageLayoutChoice{1, true};
+  if (text == "two-page" || text == "two-up-single") return PageLayoutChoice{1, false};
+  return std::nullopt;
+}
+
+void DocTab::set_page_layout(PageLayoutChoice choice) {
+  if (choice.two_pages != 2) two_pages = choice.two_pages == 1;
+  continuous = choice.continuous;
+}
+
+std::unique_ptr<AppState> AppState::start_services() { return std::make_unique<AppState>(); }
+
+AppState::AppState() = default;
+
+AppState::~AppState() {
+  if (open_worker_) open_worker_->stop();
+}
+
+void AppState::set_ui_scale(std::optional<float> scale) {
+  if (scale && !(*scale >= 0.5f && *scale <= 3.0f)) scale.reset();
+  ui_scale_ = scale;
+}
+
+void AppState::show_notice(std::string_view english) {
+  notice_ = Notice{std::string(english), 0};
+  log::info("pdfdrell_ui::app::notice", notice_->text);
+}
+
+void AppState::show_notice_fmt(std::string_view english,
+                               std::span<const std::pair<std::string_view, std::string>> values) {
+  show_notice(fill(english, values));
+}
+
+void AppState::set_window_title(std::string title) {
+  window_title_ = std::move(title);
+  if (ui_context_ != nullptr && window_title_ != window_title_sent_) {
+    window_title_sent_ = window_title_;
+    ui_context_->send({toolkit::ViewportCommand::Kind::Title, window_title_, 0, 0, false, {}});
+  }
+}
+
+// ---- the two steps and their guard ----
+
+void AppState::logic(toolkit::Context& context) {
+  if (logic_step_pending_ && !panicked_this_frame_) consecutive_panicked_frames_ = 0;
+  panicked_this_frame_ = false;
+  logic_step_pending_ = true;
+  try {
+    frame_logic(context);
+  } catch (...) {
+    frame_guard(*this, panic_message(std::current_exception()));
+  }
+}
+
+void AppState::ui(toolkit::Context& context) {
+  logic_step_pending_ = false;
+  try {
+    draw_frame(context);
+  } catch (...) {
+    // Whatever the drawing left open is closed so that the frame can end.
+    toolkit::recover_frame_after_fault();
+    frame_guard(*this, panic_message(std::current_exception()));
+  }
+  if (!panicked_this_frame_) consecutive_panicked_frames_ = 0;
+}
+
+void frame_guard(AppState& app, const std::string& message) {
+  constexpr std::string_view target = "pdfdrell_ui::frame_guard";
+  log::error(target, "a frame panicked and was caught: " + message);
+  if (!app.panicked_this_frame_) {
+    app.panicked_this_frame_ = true;
+    if (app.consecutive_panicked_frames_ != UINT32_MAX) ++app.consecutive_panicked_frames_;
+  }
+  try {
+    app.write_recovery_snapshot();
+  } catch (...) {
+    log::error(target, "snapshotting unsaved documents after a frame panic failed: " +
+                           panic_message(std::current_exception()));
+  }
+  if (app.consecutive_panicked_frames_ > 2) throw InternalError(message);
+  app.open_dialog_.reset();
+  app.palette_open_ = false;
+  if (app.active_tab_ && *app.active_tab_ >= app.tabs_.size()) {
+    app.active_tab_ = app.tabs_.empty() ? std::nullopt : std::optional<std::size_t>(app.tabs_.size() - 1);
+  }
+  const std::pair<std::string_view, std::string> values[] = {{"m", message}};
+  app.show_notice_fmt("That didn't work: an internal error stopped it ({m}).", values);
+  if (app.ui_context_ != nullptr) app.ui_context_->request_repaint();
+}
+
+void AppState::frame_logic(toolkit::Context& context) {
+  ui_context_ = &context;
+  if (!window_title_.empty() && window_title_ != window_title_sent_) set_window_title(window_title_);
+  if (open_worker_) open_worker_->set_wake_handle(context.repaint_signal());
+  for (std::string& dropped : context.take_dropped_files()) {
+    open_file_with_fragment(dropped, std::nullopt, {});
+  }
+  collect_open_replies();
+  drain_open_queue();
+  if (notice_ && notice_->first_drawn > 0) {
+    context.request_repaint_after(std::chrono::milliseconds(250));
+  }
+}
+
+void AppState::draw_frame(toolkit::Context& context) {
+  ui_context_ = &context;
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start_).count() + 1;
+  std::vector<std::string> lines = {"Quib Rado"};
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    const DocTab& tab = tabs_[i];
+    std::string line = tab.name + " (" + std::to_string(tab.page_count) +
+                       (tab.page_count == 1 ? " page)" : " pages)");
+    if (active_tab_ == i) line = "> " + line + " <";
+    lines.push_back(std::move(line));
+  }
+  for (const PendingOpen& pending : pending_opens_) lines.push_back(pending.name + " (opening)");
+  if (password_prompt_) lines.push_back(password_prompt_->name + ": a password is needed");
+  if (notice_) {
+    if (notice_->first_drawn == 0) notice_->first_drawn = now;
+    if (now - notice_->first_drawn > kNoticeSeconds) {
+      notice_.reset();
+    } else {
+      lines.emplace_back();
+      lines.push_back(notice_->text);
+    }
+  }
+  toolkit::draw_centered_lines(lines);
+}
+
+void AppState::save(toolkit::Storage& storage) {
+  if (window_state_) storage.set("window", *window_state_);
+  // The preferences are written back as they were read until their writer exists.
+  if (preferences_text_) storage.set("pdfdrell", *preferences_text_);
+}
+
+// ---- opening ----
+
+engine::SessionOpenContext AppState::open_settings() const { return engine_.open_context(); }
+
+bool AppState::modal_showing() const { return open_dialog_.has_value() || password_prompt_.has_value(); }
+
+std::size_t AppState::open_limit() const { return password_prompt_ ? 15 : 16; }
+
+Expected<std::uint64_t, std::string> AppState::start_open_worker(OpenRequest request, bool first) {
+  if (!open_worker_) {
+    auto started = OpenWorker::start();
+    if (!started) return make_unexpected("couldn't start the document-open worker: " + started.error());
+    open_worker_ = std::move(*started);
+  }
+  if (ui_context_ != nullptr) open_worker_->set_wake_handle(ui_context_->repaint_signal());
+  const std::uint64_t job_id = last_job_id_ + 1;
+  auto [job, receiver] = OpenJob::make(open_settings(), job_id, request.name, request.path,
+                                       request.source, std::move(request.password));
+  if (auto sent = open_worker_->send(std::move(job), first); !sent) return make_unexpected(sent.error());
+  last_job_id_ = job_id;
+  pending_opens_.push_back(PendingOpen{std::move(receiver), std::move(request.name),
+                                       std::move(request.path), request.stamp,
+                                       std::move(request.destination), std::move(request.command),
+                                       request.activate, job_id, PageLayoutChoice{}});
+  return job_id;
+}
+
+Expected<void, std::string> AppState::open_bytes_now(std::string name,
+                                                     std::shared_ptr<const ByteVector> bytes,
+                                                     std::optional<std::string> path, bool activate) {
+  // Images, office documents and text files are converted by a later tool;
+  // until then every input is opened as a PDF.
+  return open_pdf_bytes_now(std::move(name), std::move(path), std::move(bytes), std::nullopt, activate);
+}
+
+Expected<void, std::string> AppState::open_pdf_bytes_now(std::string name,
+                                                         std::optional<std::string> path,
+                                                         std::shared_ptr<const ByteVector> bytes,
+                                                         std::optional<std::string_view> password,
+                                                         bool activate) {
+  std::optional<FileStamp> stamp;
+  if (path) stamp = file_stamp(*path);
+  auto opened = open_session_guarded(open_settings(), name, path, bytes, password);
+  if (opened) {
+    add_opened_document(std::move(*opened), stamp, activate);
+    return {};
+  }
+  const auto kind = opened.error().kind();
+  if (kind == engine::OpenError::Kind::PasswordRequired || kind == engine::OpenError::Kind::WrongPassword) {
+    PasswordPrompt prompt;
+    prompt.name = std::move(name);
+    prompt.path = std::move(path);
+    if (kind == engine::OpenError::Kind::WrongPassword) prompt.message = "Incorrect password. Try again.";
+    prompt.stamp = stamp;
+    prompt.bytes = std::move(bytes);
+    prompt.activate = activate;
+    password_prompt_.emplace(std::move(prompt));
+    return {};
+  }
+  return make_unexpected(opened.error().text());
+}
+
+void AppState::add_opened_document(engine::Session session, const std::optional<FileStamp>&,
+                                   bool activate) {
+  password_prompt_.reset();
+  DocTab tab;
+  tab.name = session.display_name();
+  tab.page_count = session.page_count();
+  tab.document_id = engine_.add_session(std::move(session));
+  tabs_.push_back(std::move(tab));
+  if (activate || !active_tab_) active_tab_ = tabs_.size() - 1;
+  const engine::Session* added = engine_.find(tabs_.back().document_id);
+  const std::string shown = added != nullptr && added->path() ? *added->path() : tabs_.back().name;
+  log::info(kOpenTarget, "opened " + shown + " (" + std::to_string(tabs_.back().page_count) +
+                             (tabs_.back().page_count == 1 ? " page)" : " pages)"));
+}
+
+void AppState::finish_new_tab(PageLayoutChoice layout, const Destination& destination,
+                              const std::optional<std::string>& command) {
+  if (tabs_.empty()) return;
+  if (!layout.keeps()) {
+    tabs_.back().set_page_layout(layout);
+    layout_target_ = tabs_.back().document_id;
+  }
+  go_to_destination_in_last_tab(destination);
+  if (command) execute_command(*command);
+}
+
+void AppState::collect_open_replies() {
+  if (modal_showing()) return;
+  for (std::size_t i = 0; i < pending_opens_.size();) {
+    std::optional<OpenReply> reply;
+    const auto state = pending_opens_[i].reply->poll(reply);
+    if (state == OpenReplyChannel::State::Waiting) {
+      ++i;
+      continue;
+    }
+    PendingOpen pending = std::move(pending_opens_[i]);
+    pending_opens_.erase(pending_opens_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (state == OpenReplyChannel::State::Closed) {
+      const std::pair<std::string_view, std::string> values[] = {{"name", pending.name}};
+      show_notice_fmt("Couldn't open {name}: the background worker stopped", values);
+      continue;
+    }
+    if (reply->result) {
+      add_opened_document(std::move(*reply->result), pending.stamp, pending.activate);
+      finish_new_tab(pending.layout, pending.destination, pending.command);
+      continue;
+    }
+    const engine::OpenError& error = reply->result.error();
+    const auto kind = error.kind();
+    if (kind == engine::OpenError::Kind::PasswordRequired ||
+        kind == engine::OpenError::Kind::WrongPassword) {
+      // The bytes are read again for the prompt; the worker does not send them back.
+      std::shared_ptr<const ByteVector> bytes;
+      if (pending.path) {
+        if (auto read = read_regular_file(*pending.path)) {
+          bytes = std::make_shared<const ByteVector>(std::move(*read));
+        }
+      }
+      PasswordPrompt prompt;
+      prompt.name = pending.name;
+      prompt.path = pending.path;
+      if (kind == engine::OpenError::Kind::WrongPassword) prompt.message = "Incorrect password. Try again.";
+      prompt.stamp = pending.stamp;
+      prompt.destination = pending.destination;
+      prompt.bytes = std::move(bytes);
+      prompt.command = pending.command;
+      prompt.layout = pending.layout;
+      prompt.activate = pending.activate;
+      password_prompt_.emplace(std::move(prompt));
+      return;  // the prompt is modal: the other replies wait
+    }
+    const std::pair<std::string_view, std::string> values[] = {{"name", pending.name},
+                                                               {"e", error.text()}};
+    show_notice_fmt("Couldn't open {name}: {e}", values);
+  }
+}
+
+void AppState::drain_open_queue() {
+  while (pending_opens_.size() < open_limit() && !open_queue_.empty()) {
+    QueuedOpen next = std::move(open_queue_.front());
+    open_queue_.pop_front();
+    // The entry taken is first in line: the files behind it must not send it
+    // to the back again, or draining would never end.
+    const bool was_draining = std::exchange(draining_queue_, true);
+    open_paths(next.path, std::move(next.destination), std::move(next.command), next.layout);
+    draining_queue_ = was_draining;
+  }
+  apply_deferred_layout();
+}
+
+void AppState::apply_deferred_layout() {
+  for (const PendingOpen& p : pending_opens_) {
+    if (!p.layout.keeps()) return;
+  }
+  for (const QueuedOpen& q : open_queue_) {
+    if (!q.layout.keeps()) return;
+  }
+  if (password_prompt_ && !password_prompt_->layout.keeps()) return;
+  const PageLayoutChoice choice = std::exchange(deferred_layout_, PageLayoutChoice{});
+  if (choice.keeps() || !layout_target_) return;
+  for (DocTab& tab : tabs_) {
+    if (tab.document_id == *layout_target_) {
+      tab.set_page_layout(choice);
+      return;
+    }
+  }
+}
+
+Destination parse_open_parameters(std::string_view fragment) {
+  if (fragment.empty()) return std::monostate{};
+  if (fragment.find('=') == std::string_view::npos) return NamedDestination{std::string(fragment)};
+  Destination result;
+  std::size_t at = 0;
+  while (at <= fragment.size()) {
+    const auto end = fragment.find_first_of("&#", at);
+    const std::string_view part =
+        fragment.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    const auto eq = part.find('=');
+    if (eq != std::string_view::npos) {
+      std::string key(part.substr(0, eq));
+      for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      std::string_view value = part.substr(eq + 1);
+      if (key == "page") {
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        if (value.starts_with('+')) value.remove_prefix(1);
+        std::uint64_t number = 0;
+        bool valid = !value.empty();
+        for (const char c : value) {
+          if (c < '0' || c > '9' || number > (UINT64_MAX - 9) / 10) {
+            valid = false;
+            break;
+          }
+          number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (valid && number >= 1) result = ExplicitDestination{number - 1};
+      } else if (key == "nameddest" && !value.empty()) {
+        result = NamedDestination{std::string(value)};
+      }
+    }
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return result;
+}
+
+OpenOutcome AppState::open_file_with_fragment(std::string_view file, std::optional<std::string> command,
+                                              PageLayoutChoice layout) {
+  if (names_file(fs::path(file))) return open_paths(std::string(file), {}, std::move(command), layout);
+  std::size_t from = 0;
+  for (int count = 0; count < 32; ++count) {
+    const auto hash = file.find('#', from);
+    if (hash == std::string_view::npos) break;
+    if (names_file(fs::path(file.substr(0, hash)))) {
+      return open_paths(std::string(file.substr(0, hash)), parse_open_parameters(file.substr(hash + 1)),
+                        std::move(command), layout);
+    }
+    from = hash + 1;
+  }
+  return open_paths(std::string(file), {}, std::move(command), layout);
+}
+
+OpenOutcome AppState::open_paths(const std::string& path, Destination destination,
+                                 std::optional<std::string> command, PageLayoutChoice layout) {
+  const bool has_destination = !std::holds_alternative<std::monostate>(destination);
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    const engine::Session* session = engine_.find(tabs_[i].document_id);
+    if (session == nullptr || !session->path() || !same_file(*session->path(), path)) continue;
+    if (ui_context_ != nullptr) ui_context_->request_repaint();
+    active_tab_ = i;
+    if (!layout.keeps()) {
+      tabs_[i].set_page_layout(layout);
+      layout_target_ = tabs_[i].document_id;
+    }
+    if (has_destination) go_to_destination_in_tab(i, destination);
+    if (command) execute_command(*command);
+    return OpenOutcome::AlreadyOpen;
+  }
+  for (PendingOpen& pending : pending_opens_) {
+    if (!pending.path || !same_file(*pending.path, path)) continue;
+    if (!layout.keeps()) pending.layout = layout;
+    if (has_destination) pending.destination = std::move(destination);
+    return OpenOutcome::OnItsWay;
+  }
+  if (password_prompt_ && password_prompt_->path && same_file(*password_prompt_->path, path)) {
+    if (!layout.keeps()) password_prompt_->layout = layout;
+    if (has_destination) password_prompt_->destination = std::move(destination);
+    if (command) password_prompt_->command = std::move(command);
+    return OpenOutcome::OnItsWay;
+  }
+  for (QueuedOpen& queued : open_queue_) {
+    if (queued.path != path && !same_file(queued.path, path)) continue;
+    if (!layout.keeps()) queued.layout = layout;
+    if (has_destination) queued.destination = std::move(destination);
+    if (command) queued.command = std::move(command);
+    return OpenOutcome::OnItsWay;
+  }
+
+  const std::string name = display_name(fs::path(path));
+  const std::optional<FileStamp> stamp = file_stamp(path);
+  const bool at_once = !password_prompt_ && ui_context_ == nullptr &&
+                       (layout.keeps() || !modal_showing());
+  if (at_once) {
+    auto read = read_regular_file(path);
+    if (!read) {
+      const std::pair<std::string_view, std::string> values[] = {{"name", name}, {"e", read.error()}};
+      show_notice_fmt("Couldn't read {name}: {e}", values);
+      return OpenOutcome::Failed;
+    }
+    const std::size_t tabs_before = tabs_.size();
+    auto opened = open_bytes_now(name, std::make_shared<const ByteVector>(std::move(*read)), path, true);
+    if (!opened) {
+      const std::pair<std::string_view, std::string> values[] = {{"name", name}, {"e", opened.error()}};
+      show_notice_fmt("Couldn't open {name}: {e}", values);
+      return OpenOutcome::Failed;
+    }
+    if (password_prompt_ && password_prompt_->path == path) {
+      password_prompt_->command = std::move(command);
+      password_prompt_->layout = layout;
+      password_prompt_->destination = std::move(destination);
+      return OpenOutcome::OpenedNow;
+    }
+    if (tabs_.size() == tabs_before) return OpenOutcome::Failed;
+    finish_new_tab(layout, destination, command);
+    return OpenOutcome::OpenedNow;
+  }
+
+  if (ui_context_ != nullptr) ui_context_->request_repaint();
+  if (pending_opens_.size() >= open_limit() || (!open_queue_.empty() && !draining_queue_)) {
+    open_queue_.push_back(QueuedOpen{path, std::move(destination), std::move(command), layout});
+    return OpenOutcome::OnItsWay;
+  }
+  OpenRequest request{name, path, std::nullopt, OpenSource{OpenSource::File{path}}, stamp,
+                      std::move(destination), std::move(command), true};
+  auto started = start_open_worker(std::move(request), false);
+  if (!started) {
+    const std::pair<std::string_view, std::string> values[] = {{"name", name}, {"e", started.error()}};
+    show_notice_fmt("Couldn't open {name}: {e}", values);
+    return OpenOutcome::Failed;
+  }
+  for (PendingOpen& pending : pending_opens_) {
+    if (pending.job_id == *started) pending.layout = layout;
+  }
+  return OpenOutcome::OnItsWay;
+}
+
+void AppState::go_to_destination_in_tab(std::size_t tab, const Destination& destination) {
+  // Named destinations are resolved by the document's name tree, which the
+  // page canvas brings; until then they are applied unresolved.
+  apply_link_destination(tab, destination);
+}
+
+void AppState::go_to_destination_in_last_tab(const Destination& destination) {
+  if (tabs_.empty()) return;
+  go_to_destination_in_tab(tabs_.size() - 1, destination);
+}
+
+void AppState::apply_link_destination(std::size_t tab, const Destination& destination) {
+  if (tab >= tabs_.size()) return;
+  const engine::Session* session = engine_.find(tabs_[tab].document_id);
+  if (session == nullptr) return;
+  if (const auto* page = std::get_if<ExplicitDestination>(&destination)) {
+    if (page->page_index < session->page_count()) {
+      tabs_[tab].current_page = page->page_index;
+    } else {
+      show_notice("The linked PDF opened, but its page destination was out of range.");
+    }
+  } else if (std::holds_alternative<NamedDestination>(destination)) {
+    show_notice("The linked PDF opened, but its named destination was not applied.");
+  }
+}
+
+void AppState::execute_command(std::string_view id) {
+  log::warn("pdfdrell_ui::commands", "the command " + std::string(id) + " is not available in this build");
+}
+
+}  // namespace pdfdrell::ui::frame

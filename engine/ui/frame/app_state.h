@@ -1,0 +1,254 @@
+// The application object of the window: the one object the window shell
+// drives. It holds the engine with every open document, the document tabs,
+// the status notice, the frame guard's counters and the document-open
+// worker. Everything here runs on the main thread; workers reach it only
+// through shared channels and repaint requests.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/engine/engine.h"
+#include "engine/ui/frame/open_worker.h"
+#include "engine/ui/toolkit/app.h"
+
+namespace pdfdrell::ui::frame {
+
+enum class Theme : std::uint8_t { System = 0, Light = 1, Dark = 2 };
+enum class Workspace : std::uint8_t { All = 0, Read = 1, Edit = 2, Convert = 3, Sign = 4 };
+
+// How a document is laid out: 0 one page at a time, 1 two pages side by
+// side, 2 keep the tab's layout; and continuous scrolling.
+struct PageLayoutChoice {
+  std::uint8_t two_pages = 2;
+  bool continuous = true;
+  bool keeps() const { return two_pages == 2; }
+  friend bool operator==(const PageLayoutChoice&, const PageLayoutChoice&) = default;
+};
+// "single", "continuous", "two-up", "two-page" and "two-up-single".
+std::optional<PageLayoutChoice> parse_page_layout(std::string_view text);
+
+// Where to go once a document is shown.
+struct ExplicitDestination {
+  std::uint64_t page_index = 0;
+  friend bool operator==(const ExplicitDestination&, const ExplicitDestination&) = default;
+};
+struct NamedDestination {
+  std::string name;
+  friend bool operator==(const NamedDestination&, const NamedDestination&) = default;
+};
+using Destination = std::variant<std::monostate, ExplicitDestination, NamedDestination>;
+// The PDF open parameters after "#": "page=N" and "nameddest=NAME", or a bare name.
+Destination parse_open_parameters(std::string_view fragment);
+
+// One document tab; it refers to its session by document id.
+struct DocTab {
+  std::uint64_t document_id = 0;
+  std::string name;
+  std::uint64_t page_count = 0;
+  bool two_pages = false;
+  bool continuous = true;
+  std::uint64_t current_page = 0;
+  void set_page_layout(PageLayoutChoice choice);
+};
+
+struct Notice {
+  std::string text;
+  double first_drawn = 0;  // seconds of the frame clock; 0 until drawn
+};
+
+// The frame's record of one open in flight.
+struct PendingOpen {
+  std::shared_ptr<OpenReplyChannel> reply;
+  std::string name;
+  std::optional<std::string> path;
+  std::optional<FileStamp> stamp;
+  Destination destination;
+  std::optional<std::string> command;
+  bool activate = true;
+  std::uint64_t job_id = 0;
+  PageLayoutChoice layout;
+};
+
+struct OpenRequest {
+  std::string name;
+  std::optional<std::string> path;
+  std::optional<WipedText> password;
+  OpenSource source;
+  std::optional<FileStamp> stamp;
+  Destination destination;
+  std::optional<std::string> command;
+  bool activate = true;
+};
+
+struct QueuedOpen {
+  std::string path;
+  Destination destination;
+  std::optional<std::string> command;
+  PageLayoutChoice layout;
+};
+
+// Kept while the user is asked for a document's password.
+struct PasswordPrompt {
+  std::string name;
+  WipedText typed;
+  std::optional<std::string> path;
+  std::optional<std::string> message;
+  std::optional<FileStamp> stamp;
+  Destination destination;
+  std::shared_ptr<const ByteVector> bytes;
+  std::optional<std::string> command;
+  PageLayoutChoice layout;
+  bool activate = true;
+};
+
+enum class OpenOutcome { OpenedNow, AlreadyOpen, OnItsWay, Failed };
+
+// The modal dialogs of the frame; the guard closes whichever is open.
+enum class DialogKind : std::uint8_t { About, Preferences, Other };
+
+class AppState : public toolkit::App {
+ public:
+  // A new application object with its initial values.
+  static std::unique_ptr<AppState> start_services();
+  AppState();
+  ~AppState() override;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // ---- the window shell's interface ----
+  void logic(toolkit::Context& context) override;
+  void ui(toolkit::Context& context) override;
+  void save(toolkit::Storage& storage) override;
+  void on_exit() override {}
+  std::array<float, 4> clear_color() const override {
+    return {8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255};
+  }
+
+  // ---- preferences and window state ----
+  // The saved preferences text, kept whole for saving until its reader exists.
+  void load_preferences(std::string_view text) { preferences_text_ = std::string(text); }
+  void set_saved_window_state(std::optional<std::string> text) { window_state_ = std::move(text); }
+  void set_ui_scale(std::optional<float> scale);
+  std::optional<float> ui_scale() const { return ui_scale_; }
+
+  // ---- notices ----
+  void show_notice(std::string_view english);
+  // The template is translated, then its {name} places are filled.
+  void show_notice_fmt(std::string_view english,
+                       std::span<const std::pair<std::string_view, std::string>> values);
+  const std::optional<Notice>& notice() const { return notice_; }
+
+  // ---- window ----
+  void set_window_title(std::string title);
+  const std::string& window_title() const { return window_title_; }
+
+  // ---- opening ----
+  OpenOutcome open_file_with_fragment(std::string_view file, std::optional<std::string> command,
+                                      PageLayoutChoice layout);
+  OpenOutcome open_paths(const std::string& path, Destination destination,
+                         std::optional<std::string> command, PageLayoutChoice layout);
+  void set_deferred_layout(PageLayoutChoice layout) { deferred_layout_ = layout; }
+  void apply_deferred_layout();
+  Expected<std::uint64_t, std::string> start_open_worker(OpenRequest request, bool first);
+  Expected<void, std::string> open_bytes_now(std::string name, std::shared_ptr<const ByteVector> bytes,
+                                             std::optional<std::string> path, bool activate);
+  Expected<void, std::string> open_pdf_bytes_now(std::string name, std::optional<std::string> path,
+                                                 std::shared_ptr<const ByteVector> bytes,
+                                                 std::optional<std::string_view> password,
+                                                 bool activate);
+  void go_to_destination_in_tab(std::size_t tab, const Destination& destination);
+  void go_to_destination_in_last_tab(const Destination& destination);
+  void apply_link_destination(std::size_t tab, const Destination& destination);
+  // Runs a command of the command table; none exist yet, so every id is refused.
+  void execute_command(std::string_view id);
+
+  // ---- state ----
+  Workspace workspace() const { return workspace_; }
+  Theme theme() const { return theme_; }
+  // The dark visuals in force: the theme's, or the system's under System.
+  bool dark_mode() const { return dark_mode_; }
+  engine::Engine& engine() { return engine_; }
+  const std::vector<DocTab>& tabs() const { return tabs_; }
+  std::optional<std::size_t> active_tab() const { return active_tab_; }
+  void set_active_tab(std::optional<std::size_t> tab) { active_tab_ = tab; }
+  const std::vector<PendingOpen>& pending_opens() const { return pending_opens_; }
+  const std::deque<QueuedOpen>& open_queue() const { return open_queue_; }
+  const std::optional<PasswordPrompt>& password_prompt() const { return password_prompt_; }
+  std::uint32_t consecutive_panicked_frames() const { return consecutive_panicked_frames_; }
+  bool has_ui_context() const { return ui_context_ != nullptr; }
+  std::optional<DialogKind>& open_dialog() { return open_dialog_; }
+  bool& palette_open() { return palette_open_; }
+  // Tests put tabs in place without documents.
+  std::vector<DocTab>& tabs_for_testing() { return tabs_; }
+
+ protected:
+  // The work of the logic and drawing steps, each run inside its guard.
+  virtual void frame_logic(toolkit::Context& context);
+  virtual void draw_frame(toolkit::Context& context);
+  // Snapshots unsaved documents for recovery after a frame fault.
+  virtual void write_recovery_snapshot() {}
+
+ private:
+  friend void frame_guard(AppState& app, const std::string& message);
+
+  void collect_open_replies();
+  void drain_open_queue();
+  void add_opened_document(engine::Session session, const std::optional<FileStamp>& stamp,
+                           bool activate);
+  void finish_new_tab(PageLayoutChoice layout, const Destination& destination,
+                      const std::optional<std::string>& command);
+  engine::SessionOpenContext open_settings() const;
+  bool modal_showing() const;
+  std::size_t open_limit() const;
+
+  engine::Engine engine_;
+  std::vector<DocTab> tabs_;
+  std::optional<std::size_t> active_tab_;
+  Workspace workspace_ = Workspace::All;
+  Theme theme_ = Theme::System;
+  bool dark_mode_ = false;
+  std::optional<float> ui_scale_;
+
+  toolkit::Context* ui_context_ = nullptr;
+  std::string window_title_;
+  std::string window_title_sent_;
+  std::optional<std::string> window_state_;
+  std::optional<std::string> preferences_text_;
+  std::optional<Notice> notice_;
+  std::chrono::steady_clock::time_point clock_start_ = std::chrono::steady_clock::now();
+
+  // The frame guard's counters.
+  std::uint32_t consecutive_panicked_frames_ = 0;
+  bool panicked_this_frame_ = false;
+  bool logic_step_pending_ = false;
+  std::optional<DialogKind> open_dialog_;
+  bool palette_open_ = false;
+
+  // Opening.
+  std::shared_ptr<OpenWorker> open_worker_;
+  std::uint64_t last_job_id_ = 0;
+  std::vector<PendingOpen> pending_opens_;
+  std::deque<QueuedOpen> open_queue_;
+  bool draining_queue_ = false;
+  std::optional<PasswordPrompt> password_prompt_;
+  PageLayoutChoice deferred_layout_;
+  std::optional<std::uint64_t> layout_target_;
+};
+
+// Called by the two steps right after they caught a fault of their work:
+// logs it, snapshots unsaved documents, resets the modal state and tells the
+// user. Throws InternalError again on the third faulty frame in a row.
+void frame_guard(AppState& app, const std::string& message);
+
+}  // namespace pdfdrell::ui::frame
