@@ -110,6 +110,10 @@ void Session::restart_render_pool() {
   pool_.emplace(display_bytes_, render_workers_, render_options_, inline_rendering_);
 }
 
+render::RenderPool Session::preview_pool(const render::RenderSource& source) {
+  return render::RenderPool(source.bytes, 1, source.options, false);
+}
+
 Expected<Session::Derived, EngineError> Session::derive(const cos::Document& document) const {
   auto written = cos::save_document(document, cos::SaveOptions{});
   if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));

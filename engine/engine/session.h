@@ -137,6 +137,8 @@ class Session {
   Expected<void, std::string> reload_derived_state();
   // A new render pool on the current display copy.
   void restart_render_pool();
+  // A one-worker pool for an editing preview of a changed copy.
+  static render::RenderPool preview_pool(const render::RenderSource& source);
 
  private:
   friend class Engine;
