@@ -1,8 +1,13 @@
-// Engine operations on an open session's document: reloading it from new
-// bytes, lifting its permission restrictions, and its drawing settings.
+// Engine operations on an open session's document: reloading it, its bytes
+// for saving and snapshots, lifting its permission restrictions, its drawing
+// settings and the engine's date settings.
 #include <utility>
 
+#include "engine/cos/serialize.h"
+#include "engine/cos/writer/save.h"
+#include "engine/engine/dates.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/undrawable.h"
 
 namespace pdfdrell::engine {
 
@@ -65,12 +70,7 @@ bool Engine::set_signature_labels(std::string valid, std::string unknown, std::s
   return true;
 }
 
-}  // namespace pdfdrell::engine
 
-#include "engine/engine/dates.h"
-#include "engine/engine/undrawable.h"
-
-namespace pdfdrell::engine {
 
 Expected<void, std::string> Engine::set_date_format(std::string_view pattern) {
   auto checked = parse_date_format(pattern);
@@ -97,6 +97,54 @@ Expected<void, std::string> Engine::set_date_language(std::optional<std::string_
     codes += l.code;
   }
   return make_unexpected("unknown date language " + quoted_text(*code) + " (use one of " + codes + ")");
+}
+
+
+
+Expected<std::shared_ptr<const ByteVector>, EngineError> Engine::document_bytes(std::uint64_t id) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  if (!s->dirty_ || !s->document_ || s->read_only_reason_) return s->bytes_;
+  cos::SaveOptions options;
+  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(now_unix_seconds(*this)));
+  auto written = cos::save_document(*s->document_, options);
+  if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
+  return std::make_shared<const ByteVector>(std::move(*written));
+}
+
+Expected<void, OpenError> Engine::adopt_saved_file(std::uint64_t id,
+                                                   std::shared_ptr<const ByteVector> bytes,
+                                                   std::string path, bool clear_history) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(OpenError::other("no such document"));
+  const auto undo = std::move(s->undo_);
+  const auto redo = std::move(s->redo_);
+  auto reloaded = reload(id, std::move(bytes));
+  if (!reloaded) {
+    s->undo_ = std::move(undo);
+    s->redo_ = std::move(redo);
+    return reloaded;
+  }
+  if (!clear_history) {
+    s->undo_ = std::move(undo);
+    s->redo_ = std::move(redo);
+  }
+  s->display_name_ = path.substr(path.find_last_of("/\\") + 1);
+  s->path_ = std::move(path);
+  s->dirty_ = false;
+  return {};
+}
+
+std::vector<Engine::UnsavedSnapshot> Engine::collect_unsaved_snapshots() {
+  std::vector<UnsavedSnapshot> out;
+  for (auto& s : sessions_) {
+    if (!s->dirty_ || s->revision_ == s->snapshot_revision_) continue;
+    auto bytes = document_bytes(s->id_);
+    if (!bytes) continue;
+    out.push_back({s->display_name_, s->path_, std::move(*bytes), s->id_, s->encrypted()});
+    s->snapshot_revision_ = s->revision_;
+  }
+  return out;
 }
 
 }  // namespace pdfdrell::engine
