@@ -113,6 +113,14 @@ class Engine {
   };
   std::vector<UnsavedSnapshot> collect_unsaved_snapshots();
 
+  // The document written whole. A signed document is refused (rewriting it
+  // would invalidate its signatures), and so is one with a rewrite refusal
+  // or a read-only reason of its own.
+  Expected<std::shared_ptr<const ByteVector>, EngineError> rewritten_bytes(std::uint64_t id);
+  // Opens the file as it stood at the end of saved revision `n` (1 = oldest)
+  // as a new session "{name} (revision {n}).pdf"; its id.
+  Expected<std::uint64_t, EngineError> open_revision(std::uint64_t id, std::uint64_t n);
+
   // ---- settings ----
   using Clock = std::function<std::uint64_t()>;
   // Seconds since 1970-01-01 UTC; when set it replaces the system clock in

@@ -5,6 +5,7 @@
 
 #include "engine/cos/serialize.h"
 #include "engine/cos/writer/save.h"
+#include "engine/cos/writer/write_document.h"
 #include "engine/engine/dates.h"
 #include "engine/engine/engine.h"
 #include "engine/engine/undrawable.h"
@@ -145,6 +146,46 @@ std::vector<Engine::UnsavedSnapshot> Engine::collect_unsaved_snapshots() {
     s->snapshot_revision_ = s->revision_;
   }
   return out;
+}
+
+}  // namespace pdfdrell::engine
+
+namespace pdfdrell::engine {
+
+Expected<std::shared_ptr<const ByteVector>, EngineError> Engine::rewritten_bytes(std::uint64_t id) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  if (s->signed_) return make_unexpected(EngineError::signed_rewrite());
+  if (s->rewrite_refusal_) return make_unexpected(EngineError::message(*s->rewrite_refusal_));
+  if (s->read_only_reason_) return make_unexpected(EngineError::read_only(*s->read_only_reason_));
+  if (!s->document_) return make_unexpected(EngineError::message("the document can't be read"));
+  cos::SaveOptions options;
+  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(now_unix_seconds(*this)));
+  auto written = cos::write_document(*s->document_, options);
+  if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
+  return std::make_shared<const ByteVector>(std::move(*written));
+}
+
+Expected<std::uint64_t, EngineError> Engine::open_revision(std::uint64_t id, std::uint64_t n) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  std::vector<std::uint64_t> ends;
+  if (s->document_) ends = s->document_->revision_end_offsets();
+  if (n == 0 || n > ends.size()) {
+    return make_unexpected(
+        EngineError::message("the document has " + std::to_string(ends.size()) + " revision(s)"));
+  }
+  const std::uint64_t end = std::min<std::uint64_t>(ends[n - 1], s->bytes_->size());
+  auto cut = std::make_shared<const ByteVector>(s->bytes_->begin(),
+                                                s->bytes_->begin() + static_cast<std::ptrdiff_t>(end));
+  std::string_view name = s->display_name_;
+  if (const std::size_t at = name.rfind(".pdf"); at != std::string_view::npos) name = name.substr(0, at);
+  const std::optional<std::string_view> password =
+      s->password_ ? std::optional<std::string_view>(s->password_->view()) : std::nullopt;
+  auto opened = open_bytes(std::string(name) + " (revision " + std::to_string(n) + ").pdf",
+                           std::nullopt, std::move(cut), password);
+  if (!opened) return make_unexpected(EngineError::message(opened.error().text()));
+  return *opened;
 }
 
 }  // namespace pdfdrell::engine

@@ -99,6 +99,14 @@ class Session {
     return validation_settings_;
   }
 
+  // Whether the document holds signatures, as the signing component found
+  // when it validated them.
+  bool is_signed() const noexcept { return signed_; }
+  void set_signed(bool s) noexcept { signed_ = s; }
+  // Why the document may not be written whole, when it may not.
+  const std::optional<std::string>& rewrite_refusal() const noexcept { return rewrite_refusal_; }
+  void set_rewrite_refusal(std::optional<std::string> text) { rewrite_refusal_ = std::move(text); }
+
   // ---- permissions (session_security.cpp) ----
   // The security handler's permissions; none for a document without one.
   std::optional<crypt::Permissions> permissions() const;
@@ -166,6 +174,8 @@ class Session {
   std::array<std::string, 3> signature_labels_;
   // Copying and printing forbidden, for a session without a parsed document.
   bool no_copy_ = false;
+  bool signed_ = false;
+  std::optional<std::string> rewrite_refusal_;
 
   std::uint64_t revision_ = 0;
   std::uint64_t generation_ = 0;

@@ -74,3 +74,38 @@ TEST_F(SavingTest, SnapshotsOncePerChange) {
 
 }  // namespace
 }  // namespace pdfdrell::engine
+
+namespace pdfdrell::engine {
+namespace {
+
+TEST_F(SavingTest, RewriteRefusals) {
+  auto whole = engine_.rewritten_bytes(id_);
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(testing::open_text(as_chars(**whole)).warnings->empty());
+  engine_.find(id_)->set_signed(true);
+  EXPECT_EQ(engine_.rewritten_bytes(id_).error().text(),
+            "this document is signed: rewriting it would invalidate its signatures (save it "
+            "incrementally instead)");
+  engine_.find(id_)->set_signed(false);
+  engine_.find(id_)->set_rewrite_refusal("the form's layout would be lost");
+  EXPECT_EQ(engine_.rewritten_bytes(id_).error().text(), "the form's layout would be lost");
+}
+
+TEST_F(SavingTest, OpenRevision) {
+  ASSERT_TRUE(engine_.apply_batch(id_, EditOp(ops::SetDocumentInfo{"Producer", "x"})));
+  auto saved = *engine_.document_bytes(id_);
+  ASSERT_TRUE(engine_.adopt_saved_file(id_, saved, "/docs/report.pdf"));
+  auto first = engine_.open_revision(id_, 1);
+  ASSERT_TRUE(first) << first.error().text();
+  const Session& old = *engine_.find(*first);
+  EXPECT_EQ(old.display_name(), "report (revision 1).pdf");
+  EXPECT_EQ(catalog_value(*old.document(), "Producer"), "");
+  auto second = engine_.open_revision(id_, 2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(catalog_value(*engine_.find(*second)->document(), "Producer"), "x");
+  EXPECT_EQ(engine_.open_revision(id_, 3).error().text(), "the document has 2 revision(s)");
+  EXPECT_EQ(engine_.open_revision(id_, 0).error().text(), "the document has 2 revision(s)");
+}
+
+}  // namespace
+}  // namespace pdfdrell::engine
