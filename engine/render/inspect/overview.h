@@ -1,0 +1,22 @@
+// What opening a document needs at once: the geometry of every page, the PDF
+// version and size, notes about repairs, and the structure report. Every
+// step that could crash is guarded, so a damaged file yields a report with a
+// note or an error text, never a crash of the caller.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/base/bytes.h"
+#include "engine/base/expected.h"
+#include "engine/render/geometry.h"
+#include "engine/render/inspect/report.h"
+
+namespace pdfdrell::render {
+
+Expected<DocumentReport, OverviewError> read_document_overview(std::shared_ptr<const ByteVector> bytes,
+                                                               std::optional<std::string_view> password,
+                                                               const FontSubstitutionFn& font_substitution = {});
+
+}  // namespace pdfdrell::render
