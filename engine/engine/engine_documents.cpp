@@ -28,6 +28,8 @@ Expected<void, OpenError> Engine::reload(std::uint64_t id, std::shared_ptr<const
   s->display_bytes_ = reopened->display_bytes_;
   s->document_ = std::move(reopened->document_);
   s->pages_ = std::move(reopened->pages_);
+  s->report_ = std::move(reopened->report_);
+  s->report_stale_ = false;
   s->undo_.clear();
   s->redo_.clear();
   s->dirty_ = false;

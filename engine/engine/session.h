@@ -27,6 +27,7 @@
 #include "engine/engine/script_state.h"
 #include "engine/engine/xfa_batch.h"
 #include "engine/render/geometry.h"
+#include "engine/render/inspect/report.h"
 #include "engine/render/options.h"
 #include "engine/render/pool.h"
 
@@ -72,6 +73,13 @@ class Session {
   const std::vector<render::PageInfo>& pages() const noexcept { return pages_; }
   std::uint64_t page_count() const noexcept { return pages_.size(); }
   const std::optional<std::string>& read_only_reason() const noexcept { return read_only_reason_; }
+  // The structure report read at opening (outline, comments, fields, layers,
+  // fonts, attachments ...); stale after a change until refreshed.
+  const std::shared_ptr<const render::DocumentReport>& report() const noexcept { return report_; }
+  bool report_stale() const noexcept { return report_stale_; }
+  // Reads the report again from the display copy when it is stale (keeping
+  // the old one when that fails) and clears the stale mark.
+  void refresh_report();
   // The document's repair warnings in order.
   std::vector<std::string> warnings() const;
 
@@ -171,6 +179,8 @@ class Session {
   std::optional<cos::Document> document_;
   std::vector<render::PageInfo> pages_;
   std::optional<std::string> read_only_reason_;
+  std::shared_ptr<const render::DocumentReport> report_;
+  bool report_stale_ = false;
   std::array<std::string, 3> signature_labels_;
   // Copying and printing forbidden, for a session without a parsed document.
   bool no_copy_ = false;
