@@ -121,6 +121,12 @@ class Engine {
   // as a new session "{name} (revision {n}).pdf"; its id.
   Expected<std::uint64_t, EngineError> open_revision(std::uint64_t id, std::uint64_t n);
 
+  // Reads the session's structure report again when a change made it stale;
+  // always clears the stale mark. Nothing for an unknown id.
+  void refresh_document_report(std::uint64_t id) {
+    if (Session* s = find(id)) s->refresh_report();
+  }
+
   // ---- settings ----
   using Clock = std::function<std::uint64_t()>;
   // Seconds since 1970-01-01 UTC; when set it replaces the system clock in
