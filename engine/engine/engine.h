@@ -91,6 +91,42 @@ class Engine {
   bool set_signature_labels(std::string valid, std::string unknown, std::string invalid);
   const std::array<std::string, 3>& signature_labels() const noexcept { return signature_labels_; }
 
+  // The bytes to write to the document's file: the stored bytes when nothing
+  // changed, else the document written (incrementally unless it must be
+  // written whole) with the save time from the engine's clock.
+  Expected<std::shared_ptr<const ByteVector>, EngineError> document_bytes(std::uint64_t id);
+  // After the caller wrote `bytes` to `path`: the session takes them as its
+  // stored bytes, the path and its file name, is read again from them and
+  // has no unsaved changes. `clear_history` empties undo and redo (a signed
+  // file, whose earlier states would no longer match its signatures).
+  Expected<void, OpenError> adopt_saved_file(std::uint64_t id, std::shared_ptr<const ByteVector> bytes,
+                                             std::string path, bool clear_history = false);
+  // Every session with unsaved changes not yet snapshotted, in session order,
+  // with its current bytes; each listed session counts as snapshotted. A
+  // session whose bytes can't be written is skipped and keeps its counters.
+  struct UnsavedSnapshot {
+    std::string display_name;
+    std::optional<std::string> path;
+    std::shared_ptr<const ByteVector> bytes;
+    std::uint64_t id = 0;
+    bool encrypted = false;
+  };
+  std::vector<UnsavedSnapshot> collect_unsaved_snapshots();
+
+  // The document written whole. A signed document is refused (rewriting it
+  // would invalidate its signatures), and so is one with a rewrite refusal
+  // or a read-only reason of its own.
+  Expected<std::shared_ptr<const ByteVector>, EngineError> rewritten_bytes(std::uint64_t id);
+  // Opens the file as it stood at the end of saved revision `n` (1 = oldest)
+  // as a new session "{name} (revision {n}).pdf"; its id.
+  Expected<std::uint64_t, EngineError> open_revision(std::uint64_t id, std::uint64_t n);
+
+  // Reads the session's structure report again when a change made it stale;
+  // always clears the stale mark. Nothing for an unknown id.
+  void refresh_document_report(std::uint64_t id) {
+    if (Session* s = find(id)) s->refresh_report();
+  }
+
   // ---- settings ----
   using Clock = std::function<std::uint64_t()>;
   // Seconds since 1970-01-01 UTC; when set it replaces the system clock in

@@ -1,8 +1,14 @@
-// Engine operations on an open session's document: reloading it from new
-// bytes, lifting its permission restrictions, and its drawing settings.
+// Engine operations on an open session's document: reloading it, its bytes
+// for saving and snapshots, lifting its permission restrictions, its drawing
+// settings and the engine's date settings.
 #include <utility>
 
+#include "engine/cos/serialize.h"
+#include "engine/cos/writer/save.h"
+#include "engine/cos/writer/write_document.h"
+#include "engine/engine/dates.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/undrawable.h"
 
 namespace pdfdrell::engine {
 
@@ -22,6 +28,8 @@ Expected<void, OpenError> Engine::reload(std::uint64_t id, std::shared_ptr<const
   s->display_bytes_ = reopened->display_bytes_;
   s->document_ = std::move(reopened->document_);
   s->pages_ = std::move(reopened->pages_);
+  s->report_ = std::move(reopened->report_);
+  s->report_stale_ = false;
   s->undo_.clear();
   s->redo_.clear();
   s->dirty_ = false;
@@ -65,12 +73,7 @@ bool Engine::set_signature_labels(std::string valid, std::string unknown, std::s
   return true;
 }
 
-}  // namespace pdfdrell::engine
 
-#include "engine/engine/dates.h"
-#include "engine/engine/undrawable.h"
-
-namespace pdfdrell::engine {
 
 Expected<void, std::string> Engine::set_date_format(std::string_view pattern) {
   auto checked = parse_date_format(pattern);
@@ -97,6 +100,94 @@ Expected<void, std::string> Engine::set_date_language(std::optional<std::string_
     codes += l.code;
   }
   return make_unexpected("unknown date language " + quoted_text(*code) + " (use one of " + codes + ")");
+}
+
+
+
+Expected<std::shared_ptr<const ByteVector>, EngineError> Engine::document_bytes(std::uint64_t id) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  if (!s->dirty_ || !s->document_ || s->read_only_reason_) return s->bytes_;
+  cos::SaveOptions options;
+  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(now_unix_seconds(*this)));
+  auto written = cos::save_document(*s->document_, options);
+  if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
+  return std::make_shared<const ByteVector>(std::move(*written));
+}
+
+Expected<void, OpenError> Engine::adopt_saved_file(std::uint64_t id,
+                                                   std::shared_ptr<const ByteVector> bytes,
+                                                   std::string path, bool clear_history) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(OpenError::other("no such document"));
+  const auto undo = std::move(s->undo_);
+  const auto redo = std::move(s->redo_);
+  auto reloaded = reload(id, std::move(bytes));
+  if (!reloaded) {
+    s->undo_ = std::move(undo);
+    s->redo_ = std::move(redo);
+    return reloaded;
+  }
+  if (!clear_history) {
+    s->undo_ = std::move(undo);
+    s->redo_ = std::move(redo);
+  }
+  s->display_name_ = path.substr(path.find_last_of("/\\") + 1);
+  s->path_ = std::move(path);
+  s->dirty_ = false;
+  return {};
+}
+
+std::vector<Engine::UnsavedSnapshot> Engine::collect_unsaved_snapshots() {
+  std::vector<UnsavedSnapshot> out;
+  for (auto& s : sessions_) {
+    if (!s->dirty_ || s->revision_ == s->snapshot_revision_) continue;
+    auto bytes = document_bytes(s->id_);
+    if (!bytes) continue;
+    out.push_back({s->display_name_, s->path_, std::move(*bytes), s->id_, s->encrypted()});
+    s->snapshot_revision_ = s->revision_;
+  }
+  return out;
+}
+
+}  // namespace pdfdrell::engine
+
+namespace pdfdrell::engine {
+
+Expected<std::shared_ptr<const ByteVector>, EngineError> Engine::rewritten_bytes(std::uint64_t id) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  if (s->signed_) return make_unexpected(EngineError::signed_rewrite());
+  if (s->rewrite_refusal_) return make_unexpected(EngineError::message(*s->rewrite_refusal_));
+  if (s->read_only_reason_) return make_unexpected(EngineError::read_only(*s->read_only_reason_));
+  if (!s->document_) return make_unexpected(EngineError::message("the document can't be read"));
+  cos::SaveOptions options;
+  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(now_unix_seconds(*this)));
+  auto written = cos::write_document(*s->document_, options);
+  if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
+  return std::make_shared<const ByteVector>(std::move(*written));
+}
+
+Expected<std::uint64_t, EngineError> Engine::open_revision(std::uint64_t id, std::uint64_t n) {
+  Session* s = find(id);
+  if (!s) return make_unexpected(EngineError::no_such_document());
+  std::vector<std::uint64_t> ends;
+  if (s->document_) ends = s->document_->revision_end_offsets();
+  if (n == 0 || n > ends.size()) {
+    return make_unexpected(
+        EngineError::message("the document has " + std::to_string(ends.size()) + " revision(s)"));
+  }
+  const std::uint64_t end = std::min<std::uint64_t>(ends[n - 1], s->bytes_->size());
+  auto cut = std::make_shared<const ByteVector>(s->bytes_->begin(),
+                                                s->bytes_->begin() + static_cast<std::ptrdiff_t>(end));
+  std::string_view name = s->display_name_;
+  if (const std::size_t at = name.rfind(".pdf"); at != std::string_view::npos) name = name.substr(0, at);
+  const std::optional<std::string_view> password =
+      s->password_ ? std::optional<std::string_view>(s->password_->view()) : std::nullopt;
+  auto opened = open_bytes(std::string(name) + " (revision " + std::to_string(n) + ").pdf",
+                           std::nullopt, std::move(cut), password);
+  if (!opened) return make_unexpected(EngineError::message(opened.error().text()));
+  return *opened;
 }
 
 }  // namespace pdfdrell::engine

@@ -14,6 +14,7 @@
 #include "engine/engine/password.h"
 #include "engine/page_tree/walker.h"
 #include "engine/render/geometry.h"
+#include "engine/render/inspect/overview.h"
 #include "engine/render/page_text.h"
 #include "engine/render/render_document.h"
 
@@ -182,10 +183,7 @@ Expected<void, EngineError> verify_batch_redactions(const cos::Document& documen
   if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
   auto bytes = std::make_shared<const ByteVector>(std::move(*written));
 
-  auto parsed = render::guarded_parse(bytes, password);
-  Expected<render::PageList, render::OverviewError> overview =
-      parsed ? render::guarded_page_list(*parsed)
-             : Expected<render::PageList, render::OverviewError>(make_unexpected(parsed.error()));
+  auto overview = render::read_document_overview(bytes, password);
   if (!overview) return make_unexpected(EngineError::write_failed(overview.error().message()));
   if (overview->pages.size() != pages.size()) {
     return make_unexpected(EngineError::redact(RedactionCheckFailure::page_count_mismatch()));

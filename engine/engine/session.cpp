@@ -4,6 +4,7 @@
 
 #include "engine/cos/document/open.h"
 #include "engine/cos/writer/save.h"
+#include "engine/render/inspect/overview.h"
 
 namespace pdfdrell::engine {
 
@@ -73,9 +74,12 @@ Expected<Session, OpenError> Session::open(const SessionOpenContext& context,
   if (!document) return make_unexpected(from_cos(document.error()));
   s.document_.emplace(std::move(*document));
 
-  auto pages = measure_pages(bytes, password);
-  if (!pages) return make_unexpected(from_overview(pages.error()));
-  s.pages_ = std::move(*pages);
+  // The page geometry and the structure report come from the renderer's
+  // reading, which also tells a file the renderer can't draw.
+  auto overview = render::read_document_overview(bytes, password);
+  if (!overview) return make_unexpected(from_overview(overview.error()));
+  s.pages_ = overview->pages;
+  s.report_ = std::make_shared<const render::DocumentReport>(std::move(*overview));
 
   if (s.password_) s.render_options_.password = s.password_->share();
   s.restart_render_pool();
@@ -89,6 +93,14 @@ Expected<Session, OpenError> Session::open(const SessionOpenContext& context,
     }
   }
   return s;
+}
+
+void Session::refresh_report() {
+  if (report_stale_) {
+    auto overview = render::read_document_overview(display_bytes_, password_view(password_));
+    if (overview) report_ = std::make_shared<const render::DocumentReport>(std::move(*overview));
+  }
+  report_stale_ = false;
 }
 
 std::vector<std::string> Session::warnings() const {
@@ -110,6 +122,10 @@ void Session::restart_render_pool() {
   pool_.emplace(display_bytes_, render_workers_, render_options_, inline_rendering_);
 }
 
+render::RenderPool Session::preview_pool(const render::RenderSource& source) {
+  return render::RenderPool(source.bytes, 1, source.options, false);
+}
+
 Expected<Session::Derived, EngineError> Session::derive(const cos::Document& document) const {
   auto written = cos::save_document(document, cos::SaveOptions{});
   if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
@@ -122,6 +138,7 @@ Expected<Session::Derived, EngineError> Session::derive(const cos::Document& doc
 void Session::adopt(Derived derived) {
   display_bytes_ = std::move(derived.display_bytes);
   pages_ = std::move(derived.pages);
+  report_stale_ = true;
   restart_render_pool();
 }
 

@@ -27,6 +27,7 @@
 #include "engine/engine/script_state.h"
 #include "engine/engine/xfa_batch.h"
 #include "engine/render/geometry.h"
+#include "engine/render/inspect/report.h"
 #include "engine/render/options.h"
 #include "engine/render/pool.h"
 
@@ -72,6 +73,13 @@ class Session {
   const std::vector<render::PageInfo>& pages() const noexcept { return pages_; }
   std::uint64_t page_count() const noexcept { return pages_.size(); }
   const std::optional<std::string>& read_only_reason() const noexcept { return read_only_reason_; }
+  // The structure report read at opening (outline, comments, fields, layers,
+  // fonts, attachments ...); stale after a change until refreshed.
+  const std::shared_ptr<const render::DocumentReport>& report() const noexcept { return report_; }
+  bool report_stale() const noexcept { return report_stale_; }
+  // Reads the report again from the display copy when it is stale (keeping
+  // the old one when that fails) and clears the stale mark.
+  void refresh_report();
   // The document's repair warnings in order.
   std::vector<std::string> warnings() const;
 
@@ -98,6 +106,14 @@ class Session {
   const SharedValidationSettings& validation_settings() const noexcept {
     return validation_settings_;
   }
+
+  // Whether the document holds signatures, as the signing component found
+  // when it validated them.
+  bool is_signed() const noexcept { return signed_; }
+  void set_signed(bool s) noexcept { signed_ = s; }
+  // Why the document may not be written whole, when it may not.
+  const std::optional<std::string>& rewrite_refusal() const noexcept { return rewrite_refusal_; }
+  void set_rewrite_refusal(std::optional<std::string> text) { rewrite_refusal_ = std::move(text); }
 
   // ---- permissions (session_security.cpp) ----
   // The security handler's permissions; none for a document without one.
@@ -137,6 +153,8 @@ class Session {
   Expected<void, std::string> reload_derived_state();
   // A new render pool on the current display copy.
   void restart_render_pool();
+  // A one-worker pool for an editing preview of a changed copy.
+  static render::RenderPool preview_pool(const render::RenderSource& source);
 
  private:
   friend class Engine;
@@ -161,9 +179,13 @@ class Session {
   std::optional<cos::Document> document_;
   std::vector<render::PageInfo> pages_;
   std::optional<std::string> read_only_reason_;
+  std::shared_ptr<const render::DocumentReport> report_;
+  bool report_stale_ = false;
   std::array<std::string, 3> signature_labels_;
   // Copying and printing forbidden, for a session without a parsed document.
   bool no_copy_ = false;
+  bool signed_ = false;
+  std::optional<std::string> rewrite_refusal_;
 
   std::uint64_t revision_ = 0;
   std::uint64_t generation_ = 0;

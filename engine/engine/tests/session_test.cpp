@@ -190,6 +190,20 @@ TEST_F(BatchTest, CommitIsOneUndoStepWithItsLabel) {
   EXPECT_EQ(session().page_count(), 2u);
 }
 
+TEST_F(BatchTest, ReportGoesStaleAfterAChangeUntilRefreshed) {
+  ASSERT_NE(session().report(), nullptr);
+  EXPECT_EQ(session().report()->pages.size(), 2u);
+  EXPECT_FALSE(session().report_stale());
+  ASSERT_TRUE(change("Producer", "one"));
+  EXPECT_TRUE(session().report_stale());
+  const auto before = session().report();
+  session().refresh_report();
+  EXPECT_FALSE(session().report_stale());
+  EXPECT_NE(session().report(), before);
+  ASSERT_NE(session().report(), nullptr);
+  EXPECT_EQ(session().report()->pages.size(), 2u);
+}
+
 TEST_F(BatchTest, RefusedBatchChangesNothing) {
   ASSERT_TRUE(change("Producer", "one"));
   ASSERT_TRUE(change("Producer", "two"));
