@@ -1,0 +1,37 @@
+// The parsed document behind the opaque InterpreterDocument, for the files of
+// this folder.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+
+#include "engine/base/bytes.h"
+#include "engine/render/detail/mupdf/context_internal.h"
+#include "engine/render/detail/mupdf/interpreter.h"
+
+namespace pdfdrell::render::detail {
+
+class InterpreterDocument {
+ public:
+  InterpreterDocument(std::shared_ptr<const ByteVector> bytes, pdf_document* doc) noexcept
+      : bytes_(std::move(bytes)), doc_(doc) {}
+  ~InterpreterDocument();
+  InterpreterDocument(const InterpreterDocument&) = delete;
+  InterpreterDocument& operator=(const InterpreterDocument&) = delete;
+
+  // Guards doc_: MuPDF's document is not thread-safe, and even a page load
+  // writes into it. Waits in 50 ms steps so that a withdrawn job stops
+  // waiting; empty when `stop` fired first.
+  std::unique_lock<std::timed_mutex> lock(std::stop_token stop);
+
+  pdf_document* doc() const noexcept { return doc_; }
+
+ private:
+  std::timed_mutex mutex_;
+  std::shared_ptr<const ByteVector> bytes_;  // MuPDF reads them in place
+  pdf_document* doc_;
+};
+
+}  // namespace pdfdrell::render::detail

@@ -1,0 +1,152 @@
+// Drawing one page: the page is recorded into a display list under the
+// document's lock and the list is drawn into the caller's pixels without it,
+// so other workers can use the document meanwhile.
+//
+// The frame is ours: pdf_run_page puts MuPDF's page transform in front of the
+// matrix it is given, so the given matrix first undoes it. MuPDF would snap
+// /Rotate 45 to a quarter turn and treats degenerate boxes its own way.
+#include <atomic>
+#include <cmath>
+#include <stop_token>
+
+#include "engine/render/detail/mupdf/document_internal.h"
+
+namespace pdfdrell::render::detail {
+namespace {
+
+fz_matrix to_fz(const PixelMatrix& m) {
+  return {static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
+          static_cast<float>(m.d), static_cast<float>(m.e), static_cast<float>(m.f)};
+}
+
+// No C++ object with a destructor lives in the shims' frames.
+
+int shim_record(fz_context* ctx, pdf_document* doc, int index, const PixelMatrix* ours,
+                fz_rect bounds, fz_cookie* cookie, fz_display_list** out,
+                char (&message)[256]) noexcept {
+  pdf_page* page = nullptr;
+  fz_display_list* list = nullptr;
+  fz_device* dev = nullptr;
+  int ok = 1;
+  fz_var(page);
+  fz_var(list);
+  fz_var(dev);
+  fz_var(ok);
+  fz_try(ctx) {
+    page = pdf_load_page(ctx, doc, index);
+    fz_rect mediabox;
+    fz_matrix page_ctm;
+    pdf_page_transform(ctx, page, &mediabox, &page_ctm);
+    list = fz_new_display_list(ctx, bounds);
+    const double det = static_cast<double>(page_ctm.a) * page_ctm.d -
+                       static_cast<double>(page_ctm.b) * page_ctm.c;
+    // A page MuPDF thinks has no area cannot be reframed: it draws nothing.
+    if (std::isfinite(det) && std::fabs(det) > 1e-12) {
+      const double id = 1.0 / det;
+      const double a = page_ctm.d * id, b = -page_ctm.b * id;
+      const double c = -page_ctm.c * id, d = page_ctm.a * id;
+      const double e = -(page_ctm.e * a + page_ctm.f * c);
+      const double f = -(page_ctm.e * b + page_ctm.f * d);
+      // inverse(page_ctm) then ours, in doubles before narrowing.
+      const PixelMatrix& m = *ours;
+      const PixelMatrix combined{a * m.a + b * m.c,       a * m.b + b * m.d,
+                                 c * m.a + d * m.c,       c * m.b + d * m.d,
+                                 e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
+      dev = fz_new_list_device(ctx, list);
+      pdf_run_page(ctx, page, dev, to_fz(combined), cookie);
+      fz_close_device(ctx, dev);
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+  }
+  fz_catch(ctx) {
+    mu::copy_caught_message(ctx, message);
+    fz_drop_display_list(ctx, list);
+    list = nullptr;
+    ok = 0;
+  }
+  *out = list;
+  return ok;
+}
+
+int shim_draw_list(fz_context* ctx, fz_display_list* list, fz_irect box, unsigned char* samples,
+                   fz_cookie* cookie, char (&message)[256]) noexcept {
+  fz_pixmap* pix = nullptr;
+  fz_device* dev = nullptr;
+  int ok = 1;
+  fz_var(pix);
+  fz_var(dev);
+  fz_var(ok);
+  fz_try(ctx) {
+    pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, samples);
+    dev = fz_new_draw_device(ctx, fz_identity, pix);
+    fz_run_display_list(ctx, list, dev, fz_identity, fz_rect_from_irect(box), cookie);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) {
+    mu::copy_caught_message(ctx, message);
+    ok = 0;
+  }
+  return ok;
+}
+
+void shim_drop_list(fz_context* ctx, fz_display_list* list) noexcept {
+  fz_try(ctx) { fz_drop_display_list(ctx, list); }
+  fz_catch(ctx) {}
+}
+
+DrawOutcome failed(const mu::JobScope& scope, const char* message) {
+  DrawOutcome out;
+  out.kind = DrawOutcome::Kind::Failed;
+  // FreeType reports refused allocations as generic errors: the budget knows.
+  out.message = scope.budget().refused ? "out of memory" : message;
+  return out;
+}
+
+}  // namespace
+
+DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawRequest& request,
+                                  std::stop_token stop) noexcept {
+  try {
+    fz_context* ctx = mu::thread_context();
+    if (ctx == nullptr) return {DrawOutcome::Kind::Failed, "the interpreter could not be started"};
+    if (!request.draw_content) return {};
+
+    fz_cookie cookie{};
+    std::stop_callback abort_on_stop(stop, [&cookie]() noexcept {
+      std::atomic_ref<int>(cookie.abort).store(1, std::memory_order_relaxed);
+    });
+    mu::JobScope scope(request.allocation_limit, request.sink, request.sink_user);
+    const fz_irect box{request.x, request.y,
+                       request.x + static_cast<std::int32_t>(request.width),
+                       request.y + static_cast<std::int32_t>(request.height)};
+    char message[256] = {};
+
+    fz_display_list* list = nullptr;
+    {
+      auto guard = document.lock(stop);
+      if (!guard.owns_lock()) return {DrawOutcome::Kind::Cancelled, {}};
+      const int index = static_cast<int>(request.page);
+      if (!shim_record(ctx, document.doc(), index, &request.matrix, fz_rect_from_irect(box),
+                       &cookie, &list, message)) {
+        if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
+        return failed(scope, message);
+      }
+    }
+    const int drawn = shim_draw_list(ctx, list, box, request.pixels, &cookie, message);
+    shim_drop_list(ctx, list);
+    if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
+    if (!drawn) return failed(scope, message);
+    return {};
+  } catch (...) {
+    return {DrawOutcome::Kind::Failed, "internal error while drawing"};
+  }
+}
+
+}  // namespace pdfdrell::render::detail
