@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/cos/text_string.h"
+#include "engine/render/text/assembly.h"
 #include "engine/render/text/detail/unicode.h"
 #include "engine/render/text/ligatures.h"
 
@@ -309,6 +310,13 @@ void TextDevice::close_replacement_span() {
   }
   record.text = std::move(span.text);
   spans_.push_back(std::move(record));
+}
+
+Expected<PageText, std::string> TextDevice::finish() {
+  close_replacement_span();
+  if (!spans_.empty()) glyphs_ = apply_replacements_to_repeats(std::move(glyphs_), spans_);
+  if (mixed_exclusion_) return make_unexpected(std::string(kMixedExclusion));
+  return assemble_page_text(std::move(glyphs_), width_, height_, incomplete_);
 }
 
 }  // namespace pdfdrell::render

@@ -14,9 +14,22 @@ namespace pdfdrell::render {
 using namespace text_detail;
 
 ReadingOrder compute_reading_order(std::span<const PageGlyph> glyphs) {
+  std::vector<std::string_view> texts;
+  std::vector<TextRect> boxes;
+  texts.reserve(glyphs.size());
+  boxes.reserve(glyphs.size());
+  for (const PageGlyph& g : glyphs) {
+    texts.push_back(g.text);
+    boxes.push_back(g.bbox);
+  }
+  return order_glyphs(texts, boxes);
+}
+
+ReadingOrder text_detail::order_glyphs(std::span<const std::string_view> texts,
+                                       std::span<const TextRect> boxes) {
   ReadingOrder out;
-  if (glyphs.empty()) return out;
-  OrderContext ctx = keep_distinct_glyphs(glyphs);
+  if (texts.empty()) return out;
+  OrderContext ctx = keep_distinct_glyphs(texts, boxes);
   std::vector<TextLine> lines = build_lines(ctx);
   drop_duplicate_lines(ctx, lines);
   merge_line_fragments(lines);

@@ -1,5 +1,6 @@
 // First stage of the reading order: glyphs drawn twice are dropped, combining
 // marks find their base, and glyphs are built into lines in content order.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/text/detail/reading_order_internal.h"
@@ -22,14 +23,14 @@ bool is_complex_script(char32_t c) {
 
 }  // namespace
 
-GlyphInfo glyph_info(const PageGlyph& glyph) {
+GlyphInfo glyph_info(std::string_view text, const TextRect& box) {
   GlyphInfo g;
-  g.x0 = glyph.bbox.x0;
-  g.y0 = glyph.bbox.y0;
-  g.x1 = glyph.bbox.x1;
-  g.y1 = glyph.bbox.y1;
+  g.x0 = box.x0;
+  g.y0 = box.y0;
+  g.x1 = box.x1;
+  g.y1 = box.y1;
   g.h = std::fmax(g.y1 - g.y0, 0.1f);
-  g.text = glyph.text;
+  g.text = text;
   g.empty = g.text.empty();
   g.all_nsm = !g.empty;
   bool first = true;
@@ -93,12 +94,13 @@ void TextLine::absorb(TextLine&& other) {
   extra.insert(extra.end(), other.extra.begin(), other.extra.end());
 }
 
-OrderContext keep_distinct_glyphs(std::span<const PageGlyph> glyphs) {
+OrderContext keep_distinct_glyphs(std::span<const std::string_view> texts,
+                                  std::span<const TextRect> boxes) {
   OrderContext ctx;
-  const std::size_t n = glyphs.size();
+  const std::size_t n = std::min(texts.size(), boxes.size());
   std::vector<GlyphInfo> infos;
   infos.reserve(n);
-  for (const PageGlyph& g : glyphs) infos.push_back(glyph_info(g));
+  for (std::size_t i = 0; i < n; ++i) infos.push_back(glyph_info(texts[i], boxes[i]));
   std::vector<std::uint8_t> removed(n, 0);
   for (std::size_t i = 1; i < n; ++i) {
     const GlyphInfo& g = infos[i];

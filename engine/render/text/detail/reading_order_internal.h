@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/text/page_text.h"
+#include "engine/render/text/reading_order.h"
 
 namespace pdfdrell::render::text_detail {
 
@@ -30,7 +31,7 @@ struct GlyphInfo {
   float centre() const noexcept { return (y0 + y1) / 2; }
 };
 
-GlyphInfo glyph_info(const PageGlyph& glyph);
+GlyphInfo glyph_info(std::string_view text, const TextRect& box);
 
 // Something with a box and a height that the script test compares: a glyph
 // or a text line.
@@ -76,8 +77,13 @@ struct OrderContext {
   std::vector<std::size_t> base;  // per kept position
 };
 
+// compute_reading_order over texts and boxes given apart (same length), so
+// that a caller with boxes in another frame copies no text.
+ReadingOrder order_glyphs(std::span<const std::string_view> texts, std::span<const TextRect> boxes);
+
 // Stage 1: duplicate glyphs, marks and lines (in creation order).
-OrderContext keep_distinct_glyphs(std::span<const PageGlyph> glyphs);
+OrderContext keep_distinct_glyphs(std::span<const std::string_view> texts,
+                                  std::span<const TextRect> boxes);
 std::vector<TextLine> build_lines(OrderContext& ctx);
 
 // Stage 2: repeated lines dropped, fragments and script lines merged.
