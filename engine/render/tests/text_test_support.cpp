@@ -64,6 +64,30 @@ PageText read_order(const std::vector<PageGlyph>& glyphs) {
   return t;
 }
 
+std::vector<std::string> chars(std::string_view s) { return characters(s); }
+
+PageText page_from(const std::vector<std::vector<std::string>>& lines, float line_gap) {
+  PageText t;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    float x = 10;
+    const float top = 10 + line_gap * static_cast<float>(l);
+    bool space = false;
+    for (const std::string& g : lines[l]) {
+      if (g == " ") {
+        space = true;
+        x += 5;
+        continue;
+      }
+      t.glyphs.push_back(glyph(g, x, top, x + 5, top + 10));
+      t.lines.push_back(static_cast<std::uint32_t>(l));
+      t.space_before.push_back(space ? 1 : 0);
+      space = false;
+      x += 5;
+    }
+  }
+  return t;
+}
+
 std::string read_text(const std::vector<PageGlyph>& glyphs) { return read_order(glyphs).text(); }
 
 }  // namespace pdfdrell::render::testing

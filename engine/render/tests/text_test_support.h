@@ -32,4 +32,11 @@ PageText read_order(const std::vector<PageGlyph>& glyphs);
 // Its plain text: spaces where flagged, "\n" between lines.
 std::string read_text(const std::vector<PageGlyph>& glyphs);
 
+// A page record from lines of glyph texts: each line one text line, each
+// entry one glyph; an entry " " is no glyph but a space flag on the next one.
+// Glyphs are 5 wide and 10 high, lines 14 apart (or `line_gap`).
+PageText page_from(const std::vector<std::vector<std::string>>& lines, float line_gap = 14);
+// The characters of `s`, one entry each (spaces included).
+std::vector<std::string> chars(std::string_view s);
+
 }  // namespace pdfdrell::render::testing

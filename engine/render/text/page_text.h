@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ struct GlyphRange {
   std::uint64_t end = 0;
   friend bool operator==(const GlyphRange&, const GlyphRange&) = default;
 };
+
+inline void PrintTo(const GlyphRange& r, std::ostream* os) { *os << '[' << r.start << ", " << r.end << ')'; }
 
 // A word: its first and last glyph, both included.
 struct GlyphWord {
