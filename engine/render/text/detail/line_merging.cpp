@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <set>
 #include <unordered_map>
 
@@ -94,17 +96,118 @@ bool is_script_line_of(const TextLine& s, const TextLine& t) {
   return t.width() > s.width() && gap < 1.2f * t.height && is_script_of(s.item(), t.item());
 }
 
+// Lines by the grid cells their box spans on the row of their vertical
+// centre, so that the lines near a line are found without walking a whole
+// band of the page. A line spanning too many cells, or one without finite
+// bounds, is kept aside and offered to every query.
+class LineGrid {
+ public:
+  LineGrid(const std::vector<TextLine>& lines) : lines_(lines), stamp_(lines.size(), 0) {
+    std::vector<float> heights;
+    for (const TextLine& l : lines)
+      if (std::isfinite(l.height) && l.height > 0) heights.push_back(l.height);
+    if (!heights.empty()) {
+      std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2),
+                       heights.end());
+      cell_ = std::max(2.0 * heights[heights.size() / 2], 0.1);
+    }
+  }
+
+  void insert(std::size_t i) {
+    const auto span = cells_of(lines_[i].x0, lines_[i].x1, lines_[i].centre(), lines_[i].centre());
+    if (!span || span->count() > kMaxLineCells) {
+      aside_.insert(i);
+      return;
+    }
+    for (std::int64_t x = span->x0; x <= span->x1; ++x) cells_[key(x, span->y0)].push_back(i);
+  }
+
+  void erase(std::size_t i) {
+    if (aside_.erase(i)) return;
+    const auto span = cells_of(lines_[i].x0, lines_[i].x1, lines_[i].centre(), lines_[i].centre());
+    for (std::int64_t x = span->x0; x <= span->x1; ++x) {
+      auto it = cells_.find(key(x, span->y0));
+      auto& v = it->second;
+      v.erase(std::find(v.begin(), v.end(), i));
+      if (v.empty()) cells_.erase(it);
+    }
+  }
+
+  // Calls f once for every line that may have its centre in [c0, c1] and
+  // its box meet [x0, x1], and for every line kept aside.
+  template <class F>
+  void for_each(double x0, double x1, double c0, double c1, F&& f) {
+    if (++visit_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      visit_ = 1;
+    }
+    const auto once = [&](std::size_t i) {
+      if (stamp_[i] == visit_) return;
+      stamp_[i] = visit_;
+      f(i);
+    };
+    const auto span = cells_of(x0, x1, c0, c1);
+    if (!span || span->count() > kMaxQueryCells) {
+      for (const auto& [k, v] : cells_)
+        for (const std::size_t i : v) once(i);
+    } else {
+      for (std::int64_t y = span->y0; y <= span->y1; ++y) {
+        for (std::int64_t x = span->x0; x <= span->x1; ++x) {
+          const auto it = cells_.find(key(x, y));
+          if (it == cells_.end()) continue;
+          for (const std::size_t i : it->second) once(i);
+        }
+      }
+    }
+    for (const std::size_t i : aside_) once(i);
+  }
+
+ private:
+  static constexpr std::uint64_t kMaxLineCells = 64;
+  static constexpr std::uint64_t kMaxQueryCells = 4096;
+  static constexpr double kMaxCell = 1e12;  // cell numbers stay far inside 64 bits
+
+  struct Span {
+    std::int64_t x0, x1, y0, y1;
+    std::uint64_t count() const {
+      return static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1);
+    }
+  };
+
+  std::optional<Span> cells_of(double x0, double x1, double y0, double y1) const {
+    const double cx0 = std::floor(x0 / cell_), cx1 = std::floor(x1 / cell_);
+    const double cy0 = std::floor(y0 / cell_), cy1 = std::floor(y1 / cell_);
+    for (const double v : {cx0, cx1, cy0, cy1})
+      if (!(std::fabs(v) < kMaxCell)) return std::nullopt;
+    if (cx1 < cx0 || cy1 < cy0) return std::nullopt;
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 1e9) return std::nullopt;
+    return Span{static_cast<std::int64_t>(cx0), static_cast<std::int64_t>(cx1),
+                static_cast<std::int64_t>(cy0), static_cast<std::int64_t>(cy1)};
+  }
+
+  static std::uint64_t key(std::int64_t x, std::int64_t y) {
+    return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
+  }
+
+  const std::vector<TextLine>& lines_;
+  double cell_ = 20;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+  std::set<std::size_t> aside_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t visit_ = 0;
+};
+
 class LineMerger {
  public:
   explicit LineMerger(std::vector<TextLine>& lines)
       : lines_(lines),
-        alive_(lines.size(), 1),
-        key_(lines.size(), 0),
-        partner_(lines.size()),
+        grid_(lines),
+        state_(lines.size(), State::Todo),
+        partner_(lines.size(), 0),
         dirty_(lines.size(), 1) {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       index(i);
-      todo_.insert(i);
+      todo_.push(i);
     }
   }
 
@@ -116,11 +219,15 @@ class LineMerger {
     std::vector<TextLine> kept;
     kept.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i)
-      if (alive_[i]) kept.push_back(std::move(lines_[i]));
+      if (state_[i] != State::Dead) kept.push_back(std::move(lines_[i]));
     lines_ = std::move(kept);
   }
 
  private:
+  // What is known of a line's first fragment partner.
+  enum class State : std::uint8_t { Todo, WithPartner, NoPartner, Dead };
+  using MinHeap = std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>>;
+
   // How far from a line another line can stand and still merge with it,
   // either way round, beside the line's own box: across (vertical centres)
   // and along (horizontal gap), in line heights. Script lines reach furthest:
@@ -128,80 +235,113 @@ class LineMerger {
   static constexpr double kFragmentAcross = 0.35, kFragmentAlong = 1.25;
   static constexpr double kScriptAcross = 1.7, kScriptAlong = 2.8;
 
-  bool is_wild(const TextLine& l) const {
+  static bool is_wild(const TextLine& l) {
     return !std::isfinite(l.x0) || !std::isfinite(l.x1) || !std::isfinite(l.y0) ||
            !std::isfinite(l.y1) || !std::isfinite(l.height) || !std::isfinite(l.centre());
   }
 
   void index(std::size_t i) {
-    if (is_wild(lines_[i])) {
-      wild_.insert(i);
-      return;
-    }
-    key_[i] = total_order_key(lines_[i].centre());
-    by_centre_.insert({key_[i], i});
+    grid_.insert(i);
+    if (is_wild(lines_[i])) wild_.insert(i);
   }
 
   void unindex(std::size_t i) {
-    if (!wild_.erase(i)) by_centre_.erase({key_[i], i});
+    grid_.erase(i);
+    wild_.erase(i);
   }
 
-  // The lines that may stand within `across` and `along` line heights of z.
+  // Whether `l` may stand within `across` and `along` line heights of z.
+  static bool near(const TextLine& z, const TextLine& l, double across, double along) {
+    if (is_wild(z) || is_wild(l)) return true;
+    const double h = z.height;
+    const double slack = 1e-5 * (1 + std::fabs(z.centre()) + std::fabs(z.x0) + std::fabs(z.x1) + h);
+    return std::fabs(double{l.centre()} - z.centre()) <= across * h + slack &&
+           l.x0 <= z.x1 + along * h + slack && l.x1 >= z.x0 - along * h - slack;
+  }
+
+  // Calls f for every line that may stand within `across` and `along` line
+  // heights of z (and for every line without finite bounds).
   template <class F>
-  void for_each_near(const TextLine& z, double across, double along, F&& f) const {
+  void for_each_near(const TextLine& z, double across, double along, F&& f) {
     if (is_wild(z)) {
-      for (const auto& [key, i] : by_centre_) f(i);
-    } else {
-      const double h = z.height;
-      const double c = z.centre();
-      const double slack = 1e-5 * (1 + std::fabs(c) + std::fabs(z.x0) + std::fabs(z.x1) + h);
-      const double lo = c - across * h - slack;
-      const double hi = c + across * h + slack;
-      const double x_lo = z.x0 - along * h - slack;
-      const double x_hi = z.x1 + along * h + slack;
-      const auto first = by_centre_.lower_bound({total_order_key(static_cast<float>(lo)), 0});
-      const std::int32_t last = total_order_key(static_cast<float>(hi));
-      for (auto it = first; it != by_centre_.end() && it->first <= last; ++it) {
-        const TextLine& l = lines_[it->second];
-        if (l.x0 <= x_hi && l.x1 >= x_lo) f(it->second);
-      }
+      for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (state_[i] != State::Dead) f(i);
+      return;
     }
-    for (const std::size_t i : wild_) f(i);
+    const double h = z.height;
+    const double c = z.centre();
+    const double slack = 1e-5 * (1 + std::fabs(c) + std::fabs(z.x0) + std::fabs(z.x1) + h);
+    grid_.for_each(z.x0 - along * h - slack, z.x1 + along * h + slack, c - across * h - slack,
+                   c + across * h + slack, [&](std::size_t i) {
+                     if (near(z, lines_[i], across, along)) f(i);
+                   });
   }
 
-  void invalidate_near(std::size_t z) {
-    const auto stale = [&](std::size_t i) {
-      with_partner_.erase(i);
-      todo_.insert(i);
-      dirty_[i] = 1;
-    };
-    stale(z);
-    for_each_near(lines_[z], kScriptAcross, kScriptAlong, stale);
+  void set_todo(std::size_t i) {
+    if (state_[i] == State::Todo || state_[i] == State::Dead) return;
+    state_[i] = State::Todo;
+    todo_.push(i);
+  }
+
+  // Lines changed or went: the lines whose first partner or script match
+  // they may concern are looked at again. One walk over the grid covers the
+  // regions of all of them.
+  void invalidate_near(std::initializer_list<const TextLine*> changed) {
+    bool all = !wild_.empty();
+    double x0 = INFINITY, x1 = -INFINITY, c0 = INFINITY, c1 = -INFINITY;
+    for (const TextLine* z : changed) {
+      if (is_wild(*z)) {
+        all = true;
+        break;
+      }
+      const double h = z->height;
+      const double c = z->centre();
+      const double slack = 1e-5 * (1 + std::fabs(c) + std::fabs(z->x0) + std::fabs(z->x1) + h);
+      x0 = std::min(x0, z->x0 - kScriptAlong * h - slack);
+      x1 = std::max(x1, z->x1 + kScriptAlong * h + slack);
+      c0 = std::min(c0, c - kScriptAcross * h - slack);
+      c1 = std::max(c1, c + kScriptAcross * h + slack);
+    }
     // A line without bounds may match anything: every line is stale.
-    if (!wild_.empty() || is_wild(lines_[z]))
-      for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (alive_[i]) stale(i);
+    if (all) {
+      for (std::size_t i = 0; i < lines_.size(); ++i) {
+        set_todo(i);
+        dirty_[i] = 1;
+      }
+      return;
+    }
+    grid_.for_each(x0, x1, c0, c1, [&](std::size_t i) {
+      for (const TextLine* z : changed) {
+        if (!near(*z, lines_[i], kScriptAcross, kScriptAlong)) continue;
+        dirty_[i] = 1;
+        if (near(*z, lines_[i], kFragmentAcross, kFragmentAlong)) {
+          set_todo(i);
+          break;
+        }
+      }
+    });
   }
 
   void kill(std::size_t i) {
     unindex(i);
-    alive_[i] = 0;
-    todo_.erase(i);
-    with_partner_.erase(i);
+    state_[i] = State::Dead;
   }
 
-  // `target` takes over `other`; the lines near either are looked at again.
+  // `target` takes over `other`; the lines near either, before and after,
+  // are looked at again.
   void merge(std::size_t target, std::size_t other) {
-    invalidate_near(target);
-    invalidate_near(other);
+    const TextLine before = lines_[target].item_copy();
     unindex(target);
     kill(other);
+    const TextLine gone = lines_[other].item_copy();
     lines_[target].absorb(std::move(lines_[other]));
     index(target);
-    invalidate_near(target);
+    set_todo(target);
+    dirty_[target] = 1;
+    invalidate_near({&before, &gone, &lines_[target]});
   }
 
-  std::optional<std::size_t> first_partner(std::size_t a) const {
+  std::optional<std::size_t> first_partner(std::size_t a) {
     std::optional<std::size_t> best;
     for_each_near(lines_[a], kFragmentAcross, kFragmentAlong, [&](std::size_t b) {
       if (b == a || (best && b >= *best)) return;
@@ -210,18 +350,33 @@ class LineMerger {
     return best;
   }
 
+  // The smallest line whose state is `state`, dropping stale heap entries.
+  std::optional<std::size_t> top(MinHeap& heap, State state) {
+    while (!heap.empty() && state_[heap.top()] != state) heap.pop();
+    if (heap.empty()) return std::nullopt;
+    return heap.top();
+  }
+
   // Merges the first matching pair (a, b) in list order until none is left.
   void merge_fragments() {
     for (;;) {
-      while (!todo_.empty() && (with_partner_.empty() || *todo_.begin() < *with_partner_.begin())) {
-        const std::size_t a = *todo_.begin();
-        todo_.erase(todo_.begin());
-        partner_[a] = first_partner(a);
-        if (partner_[a]) with_partner_.insert(a);
+      for (;;) {
+        const auto todo = top(todo_, State::Todo);
+        const auto known = top(with_partner_, State::WithPartner);
+        if (!todo || (known && *known < *todo)) break;
+        todo_.pop();
+        const auto partner = first_partner(*todo);
+        if (partner) {
+          state_[*todo] = State::WithPartner;
+          partner_[*todo] = *partner;
+          with_partner_.push(*todo);
+        } else {
+          state_[*todo] = State::NoPartner;
+        }
       }
-      if (with_partner_.empty()) return;
-      const std::size_t a = *with_partner_.begin();
-      merge(a, *partner_[a]);
+      const auto a = top(with_partner_, State::WithPartner);
+      if (!a) return;
+      merge(*a, partner_[*a]);
     }
   }
 
@@ -229,17 +384,18 @@ class LineMerger {
   // since it last found no match is passed over.
   bool merge_script_lines() {
     bool merged = false;
+    std::vector<std::size_t> matches;
     for (std::size_t s = 0; s < lines_.size(); ++s) {
-      if (!alive_[s] || !dirty_[s]) continue;
+      if (state_[s] == State::Dead || !dirty_[s]) continue;
       dirty_[s] = 0;
       const TextLine& small = lines_[s];
-      std::optional<std::size_t> best;
-      float best_distance = 0;
-      std::vector<std::size_t> matches;
+      matches.clear();
       for_each_near(small, kScriptAcross, kScriptAlong, [&](std::size_t t) {
         if (t != s && is_script_line_of(small, lines_[t])) matches.push_back(t);
       });
       std::sort(matches.begin(), matches.end());
+      std::optional<std::size_t> best;
+      float best_distance = 0;
       for (const std::size_t t : matches) {
         const float d = std::fabs(lines_[t].centre() - small.centre());
         if (!best || d < best_distance) {
@@ -255,14 +411,13 @@ class LineMerger {
   }
 
   std::vector<TextLine>& lines_;
-  std::vector<std::uint8_t> alive_;
-  std::vector<std::int32_t> key_;
-  std::set<std::pair<std::int32_t, std::size_t>> by_centre_;
-  std::set<std::size_t> wild_;
-  std::vector<std::optional<std::size_t>> partner_;
-  std::set<std::size_t> todo_;          // lines whose first partner is not known
-  std::set<std::size_t> with_partner_;  // lines whose known first partner exists
-  std::vector<std::uint8_t> dirty_;     // lines to examine in the next script pass
+  LineGrid grid_;
+  std::set<std::size_t> wild_;  // lines without finite bounds
+  std::vector<State> state_;
+  std::vector<std::size_t> partner_;
+  MinHeap todo_;          // lines whose first partner is not known (and stale entries)
+  MinHeap with_partner_;  // lines with a known first partner (and stale entries)
+  std::vector<std::uint8_t> dirty_;  // lines to examine in the next script pass
 };
 
 }  // namespace

@@ -62,6 +62,13 @@ struct TextLine {
   float height = 0;
 
   Item item() const noexcept { return {x0, y0, x1, y1, height}; }
+  // The box and height alone, without segments.
+  TextLine item_copy() const {
+    TextLine l;
+    l.first = first, l.end = end;
+    l.x0 = x0, l.y0 = y0, l.x1 = x1, l.y1 = y1, l.height = height;
+    return l;
+  }
   float width() const noexcept { return x1 - x0; }
   float centre() const noexcept { return (y0 + y1) / 2; }
   void add_glyph_box(const Item& box, float s) noexcept;
