@@ -119,6 +119,11 @@ PageJobOutcome image_job(const ParsedRender& parsed, const RenderContext& contex
   draw.height = raster.height;
   draw.pixels = reinterpret_cast<std::uint8_t*>(out.pixels.data());
   draw.allocation_limit = context.settings.decode_limit;
+  draw.reuse_recording = request.tile.has_value();
+  if (context.settings.reading_colors && !request.is_print()) {
+    const ReadingParams& r = *context.settings.reading_colors;
+    draw.reading = detail::ReadingColours{r.text, r.background, r.only_black, r.line_art};
+  }
   if (context.collector) {
     draw.sink = collect;
     draw.sink_user = context.collector.get();

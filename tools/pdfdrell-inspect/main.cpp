@@ -4,6 +4,7 @@
 //   pdfdrell-inspect walk FILE [--password P]
 //   pdfdrell-inspect save FILE OUT [--password P] [--full | --incremental]
 //                         [--set-info KEY=VALUE]...
+//   pdfdrell-inspect render FILE PAGE [--password P] [--scale S] -o OUT.png
 //
 // Whatever the file holds, the probe answers with JSON or with the engine's
 // error text and exit status 1; it never crashes.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tools/pdfdrell-inspect/commands.h"
+#include "tools/pdfdrell-inspect/render_command.h"
 
 namespace {
 
@@ -30,12 +32,17 @@ constexpr std::string_view kUsage =
     "  save FILE OUT [--password P] [--full | --incremental] [--set-info KEY=VALUE]...\n"
     "                             save the document to OUT: as an incremental\n"
     "                             update when it allows one, else in full\n"
+    "  render FILE PAGE [--password P] [--scale S] -o OUT.png\n"
+    "                             draw page PAGE (from 1) at S pixels per point\n"
+    "                             (default 1) into a PNG over white\n"
     "\n"
     "options:\n"
     "  --password P         the user or owner password of an encrypted file\n"
     "  --full               write a complete new file\n"
     "  --incremental        append an update to the file's bytes, or fail\n"
     "  --set-info KEY=VALUE set a document information entry (repeatable)\n"
+    "  --scale S            render: pixels per point\n"
+    "  -o OUT.png           render: the PNG to write\n"
     "  --help               this text\n";
 
 struct UsageError {
@@ -46,6 +53,7 @@ struct Command {
   std::string name;
   pdfdrell::inspect::CommonOptions common;
   pdfdrell::inspect::SaveCommand save;
+  pdfdrell::inspect::RenderCommand render;
 };
 
 using Mode = pdfdrell::inspect::SaveCommand::Mode;
@@ -68,6 +76,7 @@ void add_info(Command& command, std::string_view entry) {
 
 Command parse(const std::vector<std::string_view>& args) {
   Command command;
+  bool has_out = false, has_scale = false;
   std::vector<std::string_view> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -85,6 +94,10 @@ Command parse(const std::vector<std::string_view>& args) {
       add_info(command, args[++i]);
     } else if (arg.starts_with("--set-info=")) {
       add_info(command, arg.substr(11));
+    } else if (arg == "--scale" || arg == "-o") {
+      if (i + 1 >= args.size()) throw UsageError{std::string(arg) + " needs a value"};
+      (arg == "-o" ? command.render.out : command.render.scale) = std::string(args[++i]);
+      (arg == "-o" ? has_out : has_scale) = true;
     } else if (arg.starts_with("--")) {
       throw UsageError{"unknown option " + std::string(arg)};
     } else {
@@ -93,9 +106,16 @@ Command parse(const std::vector<std::string_view>& args) {
   }
   if (positional.empty()) throw UsageError{"no command given"};
   command.name = positional[0];
+  if (command.name != "render" && (has_out || has_scale)) {
+    throw UsageError{"--scale and -o are options of render"};
+  }
   if (command.name == "save") {
     if (positional.size() != 3) throw UsageError{"save takes FILE and OUT"};
     command.save.out = positional[2];
+  } else if (command.name == "render") {
+    if (positional.size() != 3) throw UsageError{"render takes FILE and PAGE"};
+    if (!has_out) throw UsageError{"render needs -o OUT.png"};
+    command.render.page = positional[2];
   } else if (command.name == "info" || command.name == "walk") {
     if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
     if (command.save.mode != Mode::Auto || !command.save.set_info.empty()) {
@@ -125,6 +145,7 @@ int run(const std::vector<std::string_view>& args) {
   using namespace pdfdrell::inspect;
   if (command.name == "info") return run_info(command.common, std::cout, std::cerr);
   if (command.name == "walk") return run_walk(command.common, std::cout, std::cerr);
+  if (command.name == "render") return run_render(command.common, command.render, std::cerr);
   return run_save(command.common, command.save, std::cout, std::cerr);
 }
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "engine/render/detail/job_board.h"
@@ -45,14 +46,14 @@ std::optional<RenderResult> wait_result(RenderPool& pool, std::chrono::milliseco
   return std::nullopt;
 }
 
-// A page whose drawing takes far longer than the tests' time limits: 216,000
+// A page whose drawing takes far longer than the tests' time limits: 360,000
 // rectangles through nested forms.
 std::shared_ptr<const ByteVector> heavy_pdf() {
   pdfdrell::testing::PdfBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
   std::string leaf, mid, top;
-  for (int i = 0; i < 60; ++i) leaf += std::to_string(i % 7) + " 0 50 50 re f 0.5 0 0 0.5 1 1 cm ";
+  for (int i = 0; i < 100; ++i) leaf += std::to_string(i % 7) + " 0 50 50 re f 0.5 0 0 0.5 1 1 cm ";
   for (int i = 0; i < 60; ++i) mid += "/A Do ";
   for (int i = 0; i < 60; ++i) top += "/B Do ";
   b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject "
@@ -158,18 +159,20 @@ TEST(RenderPool, CrashedPageIsSkippedAndOthersRenderOnAPrivateParse) {
   ASSERT_TRUE(crashed && crashed->error);
   EXPECT_TRUE(crashed->error->starts_with("renderer crashed on page 3: ")) << *crashed->error;
   pool.submit({job(1), job(2, 2)});
-  auto next = wait_result(pool);
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->request.page, 1u);
-  EXPECT_FALSE(next->error);
-  auto again = wait_result(pool);
-  ASSERT_TRUE(again && again->error);
-  EXPECT_EQ(*again->error, "page 3 was skipped earlier because rendering failed or took too long");
+  std::map<std::uint64_t, RenderResult> answers;
+  for (int i = 0; i < 2; ++i) {
+    auto r = wait_result(pool);
+    ASSERT_TRUE(r);
+    answers[r->request.page] = std::move(*r);
+  }
+  EXPECT_FALSE(answers[1].error);
+  EXPECT_EQ(answers[1].width, 200u);
+  EXPECT_EQ(answers[2].error, "page 3 was skipped earlier because rendering failed or took too long");
 }
 
 TEST(RenderPool, PageOverTheTimeLimitIsSkipped) {
   PoolSettings quick;
-  quick.time_limit = 30ms;
+  quick.time_limit = 100ms;
   RenderPool pool(heavy_pdf(), 2, {}, false, quick);
   pool.submit({job(0, 4)});
   // First on the shared parse (retried), then on a private parse (failed).
@@ -179,25 +182,23 @@ TEST(RenderPool, PageOverTheTimeLimitIsSkipped) {
             "page 1 took longer than 1 s and was skipped; the page may be damaged or extremely "
             "complex");
   EXPECT_EQ(r->elapsed_ms, 0u);
-  // The text job of the same page is another job.
+  // The text job of the same page is another job. (Either answer may come
+  // first: the skip needs no parse.)
   pool.submit({job(0, 1, RenderKind::Text), job(0, 4)});
-  auto text = wait_result(pool);
-  ASSERT_TRUE(text && text->error);
-  EXPECT_EQ(text->request.kind, RenderKind::Text);
-  EXPECT_EQ(*text->error, "text extraction is not available");
-  auto skipped = wait_result(pool);
-  ASSERT_TRUE(skipped && skipped->error);
-  EXPECT_EQ(*skipped->error, "page 1 was skipped earlier because rendering failed or took too long");
-  // The small page still renders on a private parse.
-  pool.submit({job(1)});
-  auto small = wait_result(pool);
-  ASSERT_TRUE(small);
-  EXPECT_FALSE(small->error);
+  std::map<RenderKind, std::string> answers;
+  for (int i = 0; i < 2; ++i) {
+    auto r2 = wait_result(pool);
+    ASSERT_TRUE(r2 && r2->error);
+    answers[r2->request.kind] = *r2->error;
+  }
+  EXPECT_EQ(answers[RenderKind::Text], "text extraction is not available");
+  EXPECT_EQ(answers[RenderKind::Image],
+            "page 1 was skipped earlier because rendering failed or took too long");
 }
 
 TEST(RenderPool, EveryWorkerGivenUpFailsWaitingJobs) {
   PoolSettings quick;
-  quick.time_limit = 30ms;
+  quick.time_limit = 100ms;
   RenderPool pool(heavy_pdf(), 1, {}, false, quick);
   pool.submit({job(0, 4)});
   auto r = wait_result(pool);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/render/page_text.h"
@@ -143,14 +145,22 @@ TEST(RenderDocument, LimitsAndTheirTexts) {
 TEST(RenderDocument, TileIsTheSameRegionOfTheWholePage) {
   RenderDocument doc = RenderDocument::open(shared_bytes(make_pdf({PageSpec{}})), {});
   const RenderResult whole = doc.render_page(image(0, 2));
-  RenderRequest req = image(0, 2);
-  req.tile = TileRect{100, 120, 64, 48};
-  const RenderResult tile = doc.render_page(req);
-  ASSERT_FALSE(tile.error);
-  ASSERT_EQ(tile.width, 64u);
-  for (std::uint32_t y = 0; y < 48; ++y) {
-    for (std::uint32_t x = 0; x < 64; ++x) {
-      ASSERT_EQ(tile.pixels[y * 64 + x], whole.pixels[(120 + y) * whole.width + 100 + x]);
+  // The second and third tiles reuse the first one's recording.
+  for (const TileRect t : {TileRect{100, 120, 64, 48}, TileRect{0, 150, 64, 50},
+                           TileRect{390, 190, 64, 48}}) {
+    SCOPED_TRACE(t.x);
+    RenderRequest req = image(0, 2);
+    req.tile = t;
+    const RenderResult tile = doc.render_page(req);
+    ASSERT_FALSE(tile.error);
+    ASSERT_EQ(tile.width, t.width);
+    for (std::uint32_t y = 0; y < t.height; ++y) {
+      for (std::uint32_t x = 0; x < t.width; ++x) {
+        const std::uint32_t wx = t.x + x, wy = t.y + y;
+        const std::uint32_t expected =
+            wx < whole.width && wy < whole.height ? whole.pixels[wy * whole.width + wx] : 0xFFFFFFFFu;
+        ASSERT_EQ(tile.pixels[y * t.width + x], expected) << x << "," << y;
+      }
     }
   }
 }
@@ -252,6 +262,62 @@ TEST(RenderDocument, MatchesMutoolAtScale2) {
       ASSERT_TRUE(theirs);
       EXPECT_LE(testing::max_difference(testing::over_white(ours), *theirs), 1);
     }
+  }
+}
+
+}  // namespace
+}  // namespace pdfdrell::render
+
+namespace pdfdrell::render {
+namespace {
+
+// Reading colours: text, and line art when asked, in the reader's colours;
+// near-white fills become the background.
+TEST(RenderDocument, ReadingColoursRecolourTextAndLineArt) {
+  const std::string pdf = make_pdf({PageSpec{
+      "/MediaBox [0 0 300 100]",
+      "1 g 0 0 100 100 re f 0 g 100 0 100 100 re f 1 0 0 rg 200 0 100 50 re f "
+      "0 g BT /F1 40 Tf 210 60 Td (Hi) Tj ET"}});
+  auto bytes = shared_bytes(pdf);
+  struct Case {
+    std::string_view name;
+    ReadingParams params;
+    std::array<std::uint8_t, 4> white_box, black_box, red_box;
+  };
+  using Px = std::array<std::uint8_t, 4>;
+  const Case cases[] = {
+      {"white on black", {{255, 255, 255}, {0, 0, 0}, false, true},
+       Px{0, 0, 0, 255}, Px{255, 255, 255, 255}, Px{255, 255, 255, 255}},
+      {"only black", {{255, 255, 0}, {0, 0, 0}, true, true},
+       Px{0, 0, 0, 255}, Px{255, 255, 0, 255}, Px{255, 0, 0, 255}},
+      {"text only", {{255, 255, 0}, {0, 0, 0}, false, false},
+       Px{255, 255, 255, 255}, Px{0, 0, 0, 255}, Px{255, 0, 0, 255}},
+  };
+  auto count = [](const RenderResult& r, Px colour) {
+    return std::count_if(r.pixels.begin(), r.pixels.end(), [&](std::uint32_t p) {
+      return std::memcmp(&p, colour.data(), 4) == 0;
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderOptions options;
+    options.reading_colors = c.params;
+    RenderDocument doc = RenderDocument::open(bytes, options);
+    const RenderResult r = doc.render_page(image(0, 1));
+    ASSERT_FALSE(r.error);
+    EXPECT_EQ(pixel(r, 50, 50), c.white_box);
+    EXPECT_EQ(pixel(r, 150, 50), c.black_box);
+    EXPECT_EQ(pixel(r, 250, 75), c.red_box);
+    // The text "Hi" stands on the page's background colour in the text colour.
+    Px text{c.params.text[0], c.params.text[1], c.params.text[2], 255};
+    EXPECT_GT(count(r, text) - (c.params.line_art && c.black_box == text ? 100 * 100 : 0) -
+                  (c.red_box == text ? 100 * 50 : 0),
+              100);
+
+    RenderRequest print = image(0, 1);
+    print.render_options = kPrintRequestBit;
+    const RenderResult printed = doc.render_page(print);
+    EXPECT_EQ(pixel(printed, 150, 50), (Px{0, 0, 0, 255}));
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 using testing::chars;
 using testing::page_from;
-using Ranges = std::vector<GlyphRange>;
+using Ranges = std::vector<TextRange>;
 
 constexpr std::uint64_t kAll = UINT64_MAX;
 

@@ -46,7 +46,7 @@ std::vector<ByteRange> find_in_text(std::string_view text, std::string_view quer
   }
 
   std::vector<ByteRange> out;
-  for (const GlyphRange& r : match_pattern(entries, flags, pattern, whole_words, max_results))
+  for (const TextRange& r : match_pattern(entries, flags, pattern, whole_words, max_results))
     out.push_back({offsets[r.start], offsets[r.end]});
   return out;
 }

@@ -200,7 +200,7 @@ class SearchTextBuilder {
 
 }  // namespace
 
-std::vector<GlyphRange> PageText::search(std::string_view query, bool case_sensitive,
+std::vector<TextRange> PageText::search(std::string_view query, bool case_sensitive,
                                          bool whole_words, std::uint64_t max_results) const {
   if (max_results == 0) return {};
   const SearchPattern pattern = prepare_search_query(query, case_sensitive);
@@ -243,13 +243,13 @@ std::vector<GlyphRange> PageText::search(std::string_view query, bool case_sensi
   }
 
   struct Record {
-    GlyphRange range;
+    TextRange range;
     int pass;
   };
   std::vector<Record> records;
   for (int pass = 0; pass < 3; ++pass) {
     builder.build(pass, entries, flags);
-    for (const GlyphRange& r : match_pattern(entries, flags, pattern, whole_words, max_results))
+    for (const TextRange& r : match_pattern(entries, flags, pattern, whole_words, max_results))
       records.push_back({r, pass});
   }
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
@@ -257,7 +257,7 @@ std::vector<GlyphRange> PageText::search(std::string_view query, bool case_sensi
     return a.range.end > b.range.end;
   });
   std::array<std::uint64_t, 3> best{};
-  std::vector<GlyphRange> out;
+  std::vector<TextRange> out;
   for (const Record& r : records) {
     bool blocked = false;
     for (int q = 0; q < 3; ++q)

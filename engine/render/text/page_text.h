@@ -49,13 +49,13 @@ struct PageGlyph {
 };
 
 // A half-open range of glyph indices.
-struct GlyphRange {
+struct TextRange {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-  friend bool operator==(const GlyphRange&, const GlyphRange&) = default;
+  friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
-inline void PrintTo(const GlyphRange& r, std::ostream* os) { *os << '[' << r.start << ", " << r.end << ')'; }
+inline void PrintTo(const TextRange& r, std::ostream* os) { *os << '[' << r.start << ", " << r.end << ')'; }
 
 // A word: its first and last glyph, both included.
 struct GlyphWord {
@@ -95,7 +95,7 @@ struct PageText {
   // The occurrences of `query` in page order, as glyph ranges. Case folding,
   // ligatures, white space, line joins, hyphenation and CJK wraps as the find
   // bar expects them.
-  std::vector<GlyphRange> search(std::string_view query, bool case_sensitive, bool whole_words,
+  std::vector<TextRange> search(std::string_view query, bool case_sensitive, bool whole_words,
                                  std::uint64_t max_results) const;
 
   // Column selection: the glyphs whose box centre lies in the rectangle (either

@@ -46,7 +46,7 @@ struct SearchEntry {
 // ranges of the entries' sources (start, last source + 1). A set flag on an
 // entry says a zero-width space stood before it: a word boundary for
 // whole_words. Stops after max_count ranges.
-std::vector<GlyphRange> match_pattern(std::span<const SearchEntry> entries,
+std::vector<TextRange> match_pattern(std::span<const SearchEntry> entries,
                                       std::span<const std::uint8_t> flags,
                                       const SearchPattern& pattern, bool whole_words,
                                       std::uint64_t max_count);

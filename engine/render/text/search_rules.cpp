@@ -75,11 +75,11 @@ SearchPattern prepare_search_query(std::string_view query, bool case_sensitive) 
   return p;
 }
 
-std::vector<GlyphRange> match_pattern(std::span<const SearchEntry> entries,
+std::vector<TextRange> match_pattern(std::span<const SearchEntry> entries,
                                       std::span<const std::uint8_t> flags,
                                       const SearchPattern& pattern, bool whole_words,
                                       std::uint64_t max_count) {
-  std::vector<GlyphRange> out;
+  std::vector<TextRange> out;
   const std::size_t n = entries.size();
   const std::size_t m = pattern.chars.size();
   if (m == 0 || m > n || max_count == 0) return out;

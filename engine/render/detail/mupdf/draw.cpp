@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cmath>
 #include <stop_token>
+#include <vector>
 
 #include "engine/render/detail/mupdf/document_internal.h"
+#include "engine/render/detail/mupdf/recolour.h"
 
 namespace pdfdrell::render::detail {
 namespace {
@@ -72,20 +74,27 @@ int shim_record(fz_context* ctx, pdf_document* doc, int index, const PixelMatrix
 }
 
 int shim_draw_list(fz_context* ctx, fz_display_list* list, fz_irect box, unsigned char* samples,
-                   fz_cookie* cookie, char (&message)[256]) noexcept {
+                   const mu::RecolourSetup* recolour, fz_cookie* cookie,
+                   char (&message)[256]) noexcept {
   fz_pixmap* pix = nullptr;
   fz_device* dev = nullptr;
+  fz_device* colours = nullptr;
   int ok = 1;
   fz_var(pix);
   fz_var(dev);
+  fz_var(colours);
   fz_var(ok);
   fz_try(ctx) {
     pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 1, samples);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    fz_run_display_list(ctx, list, dev, fz_identity, fz_rect_from_irect(box), cookie);
+    if (recolour != nullptr) colours = mu::new_recolour_device(ctx, dev, *recolour);
+    fz_run_display_list(ctx, list, colours != nullptr ? colours : dev, fz_identity,
+                        fz_rect_from_irect(box), cookie);
+    if (colours != nullptr) fz_close_device(ctx, colours);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
+    fz_drop_device(ctx, colours);
     fz_drop_device(ctx, dev);
     fz_drop_pixmap(ctx, pix);
   }
@@ -100,6 +109,51 @@ void shim_drop_list(fz_context* ctx, fz_display_list* list) noexcept {
   fz_try(ctx) { fz_drop_display_list(ctx, list); }
   fz_catch(ctx) {}
 }
+
+// Recent recordings of this thread, so that the tiles of one page are
+// recorded once. Lists do not refer to their document and may outlive it;
+// the document's serial keeps a new document at a reused address apart.
+struct CachedList {
+  std::uint64_t document = 0;
+  std::size_t page = 0;
+  PixelMatrix matrix;
+  fz_display_list* list = nullptr;
+};
+
+bool same(const PixelMatrix& a, const PixelMatrix& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
+}
+
+class ListCache {
+ public:
+  static constexpr std::size_t kEntries = 3;
+
+  ~ListCache() {
+    if (fz_context* ctx = mu::thread_context()) {
+      for (CachedList& e : entries_) shim_drop_list(ctx, e.list);
+    }
+  }
+  // A new reference to the recording, or null.
+  fz_display_list* find(fz_context* ctx, std::uint64_t document, std::size_t page,
+                        const PixelMatrix& matrix) {
+    for (CachedList& e : entries_) {
+      if (e.document == document && e.page == page && same(e.matrix, matrix))
+        return fz_keep_display_list(ctx, e.list);
+    }
+    return nullptr;
+  }
+  void add(fz_context* ctx, std::uint64_t document, std::size_t page, const PixelMatrix& matrix,
+           fz_display_list* list) {
+    if (entries_.size() == kEntries) {
+      shim_drop_list(ctx, entries_.front().list);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back({document, page, matrix, fz_keep_display_list(ctx, list)});
+  }
+
+ private:
+  std::vector<CachedList> entries_;
+};
 
 DrawOutcome failed(const mu::JobScope& scope, const char* message) {
   DrawOutcome out;
@@ -128,8 +182,11 @@ DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawReque
                        request.y + static_cast<std::int32_t>(request.height)};
     char message[256] = {};
 
-    fz_display_list* list = nullptr;
-    {
+    thread_local ListCache cache;
+    fz_display_list* list = request.reuse_recording
+                                ? cache.find(ctx, document.serial(), request.page, request.matrix)
+                                : nullptr;
+    if (list == nullptr) {
       auto guard = document.lock(stop);
       if (!guard.owns_lock()) return {DrawOutcome::Kind::Cancelled, {}};
       const int index = static_cast<int>(request.page);
@@ -138,8 +195,22 @@ DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawReque
         if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
         return failed(scope, message);
       }
+      // A recording cut short by the cookie is not kept.
+      if (request.reuse_recording && !std::atomic_ref<int>(cookie.abort).load())
+        cache.add(ctx, document.serial(), request.page, request.matrix, list);
     }
-    const int drawn = shim_draw_list(ctx, list, box, request.pixels, &cookie, message);
+    mu::RecolourSetup recolour{};
+    if (request.reading) {
+      const ReadingColours& r = *request.reading;
+      for (int i = 0; i < 3; ++i) {
+        recolour.text[i] = r.text[i] / 255.0f;
+        recolour.background[i] = r.background[i] / 255.0f;
+      }
+      recolour.only_black = r.only_black;
+      recolour.line_art = r.line_art;
+    }
+    const int drawn = shim_draw_list(ctx, list, box, request.pixels,
+                                     request.reading ? &recolour : nullptr, &cookie, message);
     shim_drop_list(ctx, list);
     if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
     if (!drawn) return failed(scope, message);

@@ -135,6 +135,12 @@ void install_content_reader() noexcept {
 }
 }  // namespace mu
 
+namespace {
+// Every program that links this seam reads inline images as MuPDF does from
+// the start; MuPDF itself is set up on the first question.
+[[maybe_unused]] const bool g_installed = (mu::install_content_reader(), true);
+}  // namespace
+
 void install_interpreter_content_reader() noexcept {
   // Setting MuPDF up installs the reader; a failed set-up leaves none.
   if (mu::thread_context() != nullptr) mu::install_content_reader();

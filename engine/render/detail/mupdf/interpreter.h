@@ -63,6 +63,13 @@ struct PixelMatrix {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
 
+struct ReadingColours {
+  std::array<std::uint8_t, 3> text{};
+  std::array<std::uint8_t, 3> background{};
+  bool only_black = false;
+  bool line_art = true;
+};
+
 struct DrawRequest {
   std::size_t page = 0;
   PixelMatrix matrix;        // PDF page space to whole-page pixels
@@ -72,6 +79,9 @@ struct DrawRequest {
   std::uint32_t width = 0, height = 0;
   // width * height RGBA pixels, premultiplied, with the background already in them.
   std::uint8_t* pixels = nullptr;
+  std::optional<ReadingColours> reading;  // absent: the document's own colours
+  // Keep the recording for further tiles of the same page and matrix.
+  bool reuse_recording = false;
   std::uint64_t allocation_limit = 1073741824;
   mu::WarningSink sink = nullptr;
   void* sink_user = nullptr;
