@@ -91,6 +91,76 @@ std::vector<Block> plain_blocks(const std::vector<TextLine>& lines) {
   return blocks;
 }
 
+float overlap(float a0, float a1, float b0, float b1) { return std::fmin(a1, b1) - std::fmax(a0, b0); }
+float x_overlap(const Block& a, const Block& b) { return overlap(a.x0, a.x1, b.x0, b.x1); }
+float y_overlap(const Block& a, const Block& b) { return overlap(a.y0, a.y1, b.y0, b.y1); }
+
+// The block order as the rules state it: every step scans every candidate.
+std::vector<std::vector<std::size_t>> plain_order_blocks(const std::vector<TextLine>& lines) {
+  std::vector<Block> blocks = group_blocks(lines);
+  const auto first_line = [&](const Block& b) -> const TextLine& { return lines[b.lines.front()]; };
+  const auto key = [](float v) { return total_order_key(v); };
+
+  std::vector<std::size_t> candidates(blocks.size());
+  std::iota(candidates.begin(), candidates.end(), 0);
+  std::vector<std::vector<std::size_t>> out;
+  std::optional<std::size_t> previous;
+  while (!candidates.empty()) {
+    std::size_t t_pos = 0;
+    for (std::size_t k = 1; k < candidates.size(); ++k)
+      if (key(blocks[candidates[k]].y0) < key(blocks[candidates[t_pos]].y0)) t_pos = k;
+
+    std::optional<std::size_t> taken;
+    if (previous) {
+      const Block& p = blocks[*previous];
+      const TextLine& p_last = lines[p.lines.back()];
+      const float hh = 0.5f * std::fmax(p_last.y1 - p_last.y0, 0.1f);
+      std::optional<std::size_t> b_pos;
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const Block& c = blocks[candidates[k]];
+        const float min_width = std::fmin(p.width(), c.width());
+        if (!(c.y0 >= p.y1 - hh) || !(x_overlap(p, c) > 0.3f * std::fmax(min_width, 1.0f))) continue;
+        if (!b_pos || key(c.y0) < key(blocks[candidates[*b_pos]].y0)) b_pos = k;
+      }
+      if (b_pos) {
+        const Block& b = blocks[candidates[*b_pos]];
+        const TextLine& b_first = first_line(b);
+        bool ok = b.y0 - p.y1 < 5 * hh;
+        for (std::size_t k = 0; ok && k < candidates.size(); ++k) {
+          if (k == *b_pos) continue;
+          const Block& x = blocks[candidates[k]];
+          // Something unread above it in its columns, left of it on its
+          // level, or level with its first line.
+          if (x.y0 < b.y0 && x_overlap(x, b) > 0) ok = false;
+          if (x.x1 <= b.x0 + 1 && y_overlap(x, b) > 0.5f * std::fmin(b.height(), x.height())) ok = false;
+          const TextLine& x_first = first_line(x);
+          if (overlap(x_first.y0, x_first.y1, b_first.y0, b_first.y1) >
+              0.3f * std::fmax(b_first.y1 - b_first.y0, x_first.y1 - x_first.y0))
+            ok = false;
+        }
+        if (ok) taken = *b_pos;
+      }
+    }
+    if (!taken) {
+      const Block& t = blocks[candidates[t_pos]];
+      std::optional<std::size_t> left;
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const Block& l = blocks[candidates[k]];
+        if (!(l.x1 <= t.x0 + 1) || !(y_overlap(l, t) > 0.5f * std::fmin(t.height(), l.height())))
+          continue;
+        if (!left || key(l.x0) < key(blocks[candidates[*left]].x0)) left = k;
+      }
+      taken = left ? *left : t_pos;
+    }
+    const std::size_t chosen = candidates[*taken];
+    out.push_back(blocks[chosen].lines);
+    previous = chosen;
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(*taken));
+  }
+  return out;
+}
+
+
 TextLine line(std::size_t id, float x0, float y0, float x1, float y1, float height) {
   TextLine l;
   l.first = id;
@@ -205,6 +275,34 @@ TEST(BlockGrouping, SameBlocksAsThePlainRule) {
     const std::vector<Block> plain = plain_blocks(lines);
     ASSERT_EQ(fast.size(), plain.size());
     for (std::size_t b = 0; b < fast.size(); ++b) EXPECT_EQ(fast[b].lines, plain[b].lines);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(BlockOrder, SameOrderAsThePlainRule) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> x(0, 400);
+  std::uniform_real_distribution<float> width(5, 150);
+  std::uniform_real_distribution<float> top(0, 500);
+  const float heights[] = {10, 10, 12, 6, 18};
+  std::uniform_int_distribution<int> pick(0, 4);
+  std::uniform_int_distribution<int> layout(0, 2);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<TextLine> lines;
+    const std::size_t count = 2 + static_cast<std::size_t>(round % 120);
+    const int kind = layout(rng);
+    for (std::size_t i = 0; i < count; ++i) {
+      const float h = heights[pick(rng)];
+      float x0 = x(rng), y0 = top(rng), w = width(rng);
+      if (kind == 1) {  // two columns of paragraphs
+        x0 = i % 2 ? 220 : 10, w = 180, y0 = 14.0f * static_cast<float>(i / 2);
+      } else if (kind == 2) {  // a grid of cells
+        x0 = 60.0f * static_cast<float>(i % 7), w = 30, y0 = 20.0f * static_cast<float>(i / 7);
+      }
+      lines.push_back(line(i, x0, y0, x0 + w, y0 + h, h));
+    }
+    EXPECT_EQ(order_blocks(lines), plain_order_blocks(lines));
     if (::testing::Test::HasFailure()) break;
   }
 }

@@ -98,66 +98,174 @@ std::vector<Block> group_blocks(const std::vector<TextLine>& lines) {
   return blocks;
 }
 
+namespace {
+
+// Candidate blocks by the buckets that an interval of theirs spans along one
+// axis; intervals without finite ends are kept aside and offered to every
+// query. Queries give a superset that the caller checks exactly.
+class Buckets {
+ public:
+  Buckets(std::size_t count, double lo, double hi) : lists_(count), lo_(lo), hi_(hi) {}
+
+  void insert(std::size_t id, float a, float b) {
+    const auto range = span(a, b);
+    if (!range) {
+      aside_.insert(id);
+      return;
+    }
+    for (std::size_t k = range->first; k <= range->second; ++k) lists_[k].insert(id);
+  }
+
+  void erase(std::size_t id, float a, float b) {
+    const auto range = span(a, b);
+    if (!range) {
+      aside_.erase(id);
+      return;
+    }
+    for (std::size_t k = range->first; k <= range->second; ++k) lists_[k].erase(id);
+  }
+
+  // The buckets [first, second] that the interval [a, b] meets; none when an
+  // end is not finite.
+  std::optional<std::pair<std::size_t, std::size_t>> span(float a, float b) const {
+    if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+    if (b < a) std::swap(a, b);
+    return std::make_pair(bucket(a), bucket(b));
+  }
+
+  const std::set<std::size_t>& list(std::size_t k) const { return lists_[k]; }
+  const std::set<std::size_t>& aside() const { return aside_; }
+
+ private:
+  std::size_t bucket(double v) const {
+    if (!(hi_ > lo_)) return 0;
+    const double f = std::floor((v - lo_) / (hi_ - lo_) * static_cast<double>(lists_.size()));
+    return static_cast<std::size_t>(std::clamp(f, 0.0, static_cast<double>(lists_.size() - 1)));
+  }
+
+  std::vector<std::set<std::size_t>> lists_;
+  std::set<std::size_t> aside_;
+  double lo_, hi_;
+};
+
+}  // namespace
+
+// The order picks, again and again, the block below the last one taken or the
+// top-most candidate, each time checking the candidate against every other.
+// The candidates are kept by top and in buckets across x, across y and
+// across the y of their first lines, so that each check looks only at the
+// candidates that can stand in its way.
 std::vector<std::vector<std::size_t>> order_blocks(const std::vector<TextLine>& lines) {
   std::vector<Block> blocks = group_blocks(lines);
+  const std::size_t n = blocks.size();
   const auto first_line = [&](const Block& b) -> const TextLine& { return lines[b.lines.front()]; };
   const auto key = [](float v) { return total_order_key(v); };
 
-  std::vector<std::size_t> candidates(blocks.size());
-  std::iota(candidates.begin(), candidates.end(), 0);
+  double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
+  for (const Block& b : blocks) {
+    for (const float v : {b.x0, b.x1})
+      if (std::isfinite(v)) x_lo = std::min<double>(x_lo, v), x_hi = std::max<double>(x_hi, v);
+    for (const float v : {b.y0, b.y1})
+      if (std::isfinite(v)) y_lo = std::min<double>(y_lo, v), y_hi = std::max<double>(y_hi, v);
+  }
+  const std::size_t count = std::clamp<std::size_t>(n / 4, 8, 256);
+  Buckets across_x(count, x_lo, x_hi), across_y(count, y_lo, y_hi), first_y(count, y_lo, y_hi);
+  std::set<std::pair<std::int32_t, std::size_t>> by_top;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Block& b = blocks[i];
+    by_top.insert({key(b.y0), i});
+    across_x.insert(i, b.x0, b.x1);
+    across_y.insert(i, b.y0, b.y1);
+    first_y.insert(i, first_line(b).y0, first_line(b).y1);
+  }
+  std::vector<std::uint32_t> stamp(n, 0);
+  std::uint32_t visit = 0;
+  // Calls f for each candidate (once) that `index` offers for the interval;
+  // f returns true to stop. Answers whether it stopped.
+  const auto any_in = [&](const Buckets& index, float a, float b, auto&& f) {
+    ++visit;
+    const auto visit_one = [&](std::size_t i) {
+      if (stamp[i] == visit) return false;
+      stamp[i] = visit;
+      return f(i);
+    };
+    if (const auto range = index.span(a, b)) {
+      for (std::size_t k = range->first; k <= range->second; ++k)
+        for (const std::size_t i : index.list(k))
+          if (visit_one(i)) return true;
+    } else {
+      for (const auto& [k, i] : by_top)
+        if (visit_one(i)) return true;
+    }
+    for (const std::size_t i : index.aside())
+      if (visit_one(i)) return true;
+    return false;
+  };
+  // Something unread left of `b` on its level.
+  const auto left_on_level = [&](const Block& b, std::size_t self, auto&& f) {
+    return any_in(across_y, b.y0, b.y1, [&](std::size_t k) {
+      const Block& x = blocks[k];
+      if (k == self || !(x.x1 <= b.x0 + 1) || !(y_overlap(x, b) > 0.5f * std::fmin(b.height(), x.height())))
+        return false;
+      return f(k);
+    });
+  };
+
   std::vector<std::vector<std::size_t>> out;
   std::optional<std::size_t> previous;
-  while (!candidates.empty()) {
-    std::size_t t_pos = 0;
-    for (std::size_t k = 1; k < candidates.size(); ++k)
-      if (key(blocks[candidates[k]].y0) < key(blocks[candidates[t_pos]].y0)) t_pos = k;
-
+  while (!by_top.empty()) {
     std::optional<std::size_t> taken;
     if (previous) {
       const Block& p = blocks[*previous];
       const TextLine& p_last = lines[p.lines.back()];
       const float hh = 0.5f * std::fmax(p_last.y1 - p_last.y0, 0.1f);
-      std::optional<std::size_t> b_pos;
-      for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const Block& c = blocks[candidates[k]];
+      const float from = p.y1 - hh;
+      // The nearest candidate below P in its columns; past 5 half lines it
+      // could not be taken anyway.
+      std::optional<std::size_t> below;
+      for (auto it = by_top.lower_bound({key(std::nextafter(from, -INFINITY)), 0}); it != by_top.end(); ++it) {
+        const Block& c = blocks[it->second];
+        if (!(c.y0 >= from)) continue;
+        if (!(c.y0 - p.y1 < 5 * hh)) break;
         const float min_width = std::fmin(p.width(), c.width());
-        if (!(c.y0 >= p.y1 - hh) || !(x_overlap(p, c) > 0.3f * std::fmax(min_width, 1.0f))) continue;
-        if (!b_pos || key(c.y0) < key(blocks[candidates[*b_pos]].y0)) b_pos = k;
-      }
-      if (b_pos) {
-        const Block& b = blocks[candidates[*b_pos]];
-        const TextLine& b_first = first_line(b);
-        bool ok = b.y0 - p.y1 < 5 * hh;
-        for (std::size_t k = 0; ok && k < candidates.size(); ++k) {
-          if (k == *b_pos) continue;
-          const Block& x = blocks[candidates[k]];
-          // Something unread above it in its columns, left of it on its
-          // level, or level with its first line.
-          if (x.y0 < b.y0 && x_overlap(x, b) > 0) ok = false;
-          if (x.x1 <= b.x0 + 1 && y_overlap(x, b) > 0.5f * std::fmin(b.height(), x.height())) ok = false;
-          const TextLine& x_first = first_line(x);
-          if (overlap(x_first.y0, x_first.y1, b_first.y0, b_first.y1) >
-              0.3f * std::fmax(b_first.y1 - b_first.y0, x_first.y1 - x_first.y0))
-            ok = false;
+        if (x_overlap(p, c) > 0.3f * std::fmax(min_width, 1.0f)) {
+          below = it->second;
+          break;
         }
-        if (ok) taken = *b_pos;
+      }
+      if (below) {
+        const Block& b = blocks[*below];
+        const TextLine& b_first = first_line(b);
+        const bool blocked_above = any_in(across_x, b.x0, b.x1, [&](std::size_t k) {
+          const Block& x = blocks[k];
+          return k != *below && x.y0 < b.y0 && x_overlap(x, b) > 0;
+        });
+        const bool blocked =
+            blocked_above || left_on_level(b, *below, [](std::size_t) { return true; }) ||
+            any_in(first_y, b_first.y0, b_first.y1, [&](std::size_t k) {
+              const TextLine& x_first = first_line(blocks[k]);
+              return k != *below && overlap(x_first.y0, x_first.y1, b_first.y0, b_first.y1) >
+                                        0.3f * std::fmax(b_first.y1 - b_first.y0, x_first.y1 - x_first.y0);
+            });
+        if (!blocked) taken = *below;
       }
     }
     if (!taken) {
-      const Block& t = blocks[candidates[t_pos]];
+      const std::size_t t = by_top.begin()->second;
       std::optional<std::size_t> left;
-      for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const Block& l = blocks[candidates[k]];
-        if (!(l.x1 <= t.x0 + 1) || !(y_overlap(l, t) > 0.5f * std::fmin(t.height(), l.height())))
-          continue;
-        if (!left || key(l.x0) < key(blocks[candidates[*left]].x0)) left = k;
-      }
-      taken = left ? *left : t_pos;
+      left_on_level(blocks[t], static_cast<std::size_t>(-1), [&](std::size_t k) {
+        if (!left || std::make_pair(key(blocks[k].x0), k) < std::make_pair(key(blocks[*left].x0), *left)) left = k;
+        return false;
+      });
+      taken = left ? *left : t;
     }
-    const std::size_t chosen = candidates[*taken];
-    out.push_back(blocks[chosen].lines);
-    previous = chosen;
-    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(*taken));
+    const Block& chosen = blocks[*taken];
+    by_top.erase({key(chosen.y0), *taken});
+    across_x.erase(*taken, chosen.x0, chosen.x1);
+    across_y.erase(*taken, chosen.y0, chosen.y1);
+    first_y.erase(*taken, first_line(chosen).y0, first_line(chosen).y1);
+    out.push_back(chosen.lines);
+    previous = *taken;
   }
   return out;
 }
