@@ -71,5 +71,12 @@ TEST(TextExtraction, PageJobAnswers) {
   EXPECT_EQ(visit.error(), "text extraction failed: boom");
 }
 
+TEST(TextExtraction, DecodeTextBytes) {
+  EXPECT_EQ(decode_text_bytes(std::string_view("\xFE\xFF\x00\x41", 4)), "A");
+  EXPECT_EQ(decode_text_bytes(""), "");
+  EXPECT_EQ(decode_text_bytes("\xEF\xBB\xBFok"), "ok");
+  EXPECT_EQ(decode_text_bytes("caf\xE9"), "caf\xC3\xA9");  // PDFDocEncoding
+}
+
 }  // namespace
 }  // namespace pdfdrell::render

@@ -64,7 +64,7 @@ TEST(TextPageFrame, DisplayedSizeAndTransform) {
   }
 }
 
-TEST(TextDevice, GlyphGeometryOnTheDisplayedPage) {
+TEST(TextDeviceRecording, GlyphGeometryOnTheDisplayedPage) {
   TextDevice device(plain_frame(), {}, {});
   device.draw_glyph(glyph("H", 10, 20));
   GlyphEvent v = glyph("V", 50, 50);
@@ -87,7 +87,7 @@ TEST(TextDevice, GlyphGeometryOnTheDisplayedPage) {
   EXPECT_LT(g.glyph.quad[0].y, g.glyph.quad[1].y);
 }
 
-TEST(TextDevice, TurnedPageKeepsBoxesInsideTheTurnedPage) {
+TEST(TextDeviceRecording, TurnedPageKeepsBoxesInsideTheTurnedPage) {
   const TextPageFrame f = text_page_frame({0, 0, 200, 100}, {0, 0, 200, 100}, 1, 1);
   TextDevice device(f, {}, {});
   GlyphEvent g = glyph("A", 190, 90);
@@ -103,7 +103,7 @@ TEST(TextDevice, TurnedPageKeepsBoxesInsideTheTurnedPage) {
   EXPECT_EQ(device.glyphs()[0].code, 1);
 }
 
-TEST(TextDevice, GlyphsThatAreDropped) {
+TEST(TextDeviceRecording, GlyphsThatAreDropped) {
   struct Case {
     std::string_view name;
     GlyphEvent event;
@@ -137,7 +137,7 @@ TEST(TextDevice, GlyphsThatAreDropped) {
   }
 }
 
-TEST(TextDevice, AdvanceWidths) {
+TEST(TextDeviceRecording, AdvanceWidths) {
   struct Case {
     std::string_view name;
     GlyphKind kind;
@@ -169,7 +169,7 @@ TEST(TextDevice, AdvanceWidths) {
   }
 }
 
-TEST(TextDevice, MarkedContentFilter) {
+TEST(TextDeviceRecording, MarkedContentFilter) {
   struct Step {
     enum Kind { Begin, End, Glyph } kind;
     std::string_view tag;
@@ -239,7 +239,7 @@ TEST(TextDevice, MarkedContentFilter) {
   }
 }
 
-TEST(TextDevice, InvisibleTextLeftOutWithImages) {
+TEST(TextDeviceRecording, InvisibleTextLeftOutWithImages) {
   for (const bool exclude : {false, true}) {
     SCOPED_TRACE(exclude);
     TextExtractionOptions options;
@@ -252,7 +252,7 @@ TEST(TextDevice, InvisibleTextLeftOutWithImages) {
   }
 }
 
-TEST(TextDevice, DebugLines) {
+TEST(TextDeviceRecording, DebugLines) {
   std::vector<std::string> lines;
   TextDevice device(plain_frame(), {}, [&](std::string_view l) { lines.emplace_back(l); });
   device.draw_glyph(glyph("H", 10, 20));
@@ -273,7 +273,7 @@ TEST(TextDevice, DebugLines) {
   EXPECT_EQ(device.glyphs().size(), 1u);
 }
 
-TEST(TextDevice, DebugNumbers) {
+TEST(TextDeviceRecording, DebugNumbers) {
   struct Case {
     double v;
     std::string_view text;
@@ -292,7 +292,7 @@ TEST(TextDevice, DebugNumbers) {
   }
 }
 
-TEST(TextDevice, ClipStackIntersects) {
+TEST(TextDeviceRecording, ClipStackIntersects) {
   TextDevice device(plain_frame(), {}, {});
   device.push_clip({10, 10, 100, 50});
   device.push_clip({NAN, 20, 200, 80});

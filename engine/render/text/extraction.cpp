@@ -1,5 +1,6 @@
 #include "engine/render/text/extraction.h"
 
+#include "engine/cos/text_string.h"
 #include "engine/render/geometry.h"
 
 namespace pdfdrell::render {
@@ -41,5 +42,7 @@ Expected<PageText, std::string> visit_page_text(std::span<const detail::Interpre
     return make_unexpected("text extraction failed: " + crash_message(std::current_exception()));
   }
 }
+
+std::string decode_text_bytes(std::string_view bytes) { return cos::decode_text_string(bytes); }
 
 }  // namespace pdfdrell::render

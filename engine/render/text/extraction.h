@@ -49,4 +49,9 @@ Expected<PageText, std::string> visit_page_text(std::span<const detail::Interpre
                                                 std::size_t page_index, const TextExtractionOptions& options,
                                                 const PageTextInterpreter& interpret);
 
+// The text of a byte string read as a PDF text string (UTF-16BE or UTF-8 with
+// a byte-order mark, plain UTF-8, else PDFDocEncoding), for the texts the
+// document inspection reads.
+std::string decode_text_bytes(std::string_view bytes);
+
 }  // namespace pdfdrell::render
