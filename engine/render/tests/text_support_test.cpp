@@ -9,8 +9,8 @@
 namespace pdfdrell::render {
 namespace {
 
-PageText page_of(std::vector<std::string> texts, std::vector<std::int32_t> lines,
-                 std::vector<bool> spaces = {}) {
+PageText page_of(std::vector<std::string> texts, std::vector<std::uint32_t> lines,
+                 std::vector<std::uint8_t> spaces = {}) {
   PageText t;
   for (auto& s : texts) t.glyphs.push_back({std::move(s), {}});
   t.lines = std::move(lines);
@@ -151,8 +151,8 @@ TEST(TextLayout, AppendLaidOutGroup) {
   ASSERT_EQ(page.glyphs.size(), 3u);
   EXPECT_EQ(page.glyphs[1].text, "c");
   EXPECT_EQ(page.glyphs[2].text, "a");
-  EXPECT_EQ(page.lines, (std::vector<std::int32_t>{4, 5, 5}));
-  EXPECT_EQ(page.space_before, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(page.lines, (std::vector<std::uint32_t>{4, 5, 5}));
+  EXPECT_EQ(page.space_before, (std::vector<std::uint8_t>{0, 0, 1}));
   EXPECT_TRUE(source[1]);  // beyond the shortest list: not taken
 }
 
