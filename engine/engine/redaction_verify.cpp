@@ -139,7 +139,8 @@ std::uint64_t count_glyphs_under(const render::PageText& text, const render::Pag
   std::uint64_t count = 0;
   for (const render::PageGlyph& glyph : text.glyphs) {
     if (is_blank_text(glyph.text)) continue;
-    const OpRect g = view_box_to_pdf(info.crop_box, info.width, info.height, info.rotation, glyph.box);
+    const OpRect g = view_box_to_pdf(info.crop_box, info.width, info.height, info.rotation,
+                                     {glyph.bbox.x0, glyph.bbox.y0, glyph.bbox.x1, glyph.bbox.y1});
     const double area = (g.x1 - g.x0) * (g.y1 - g.y0);
     if (!(area > 0)) continue;
     // Areas are tested one at a time, not summed: a glyph counts when one

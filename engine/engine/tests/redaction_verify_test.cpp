@@ -126,7 +126,12 @@ TEST(VerifyRedactions, PasswordTheSessionLacksIsAWriteFailure) {
 
 render::PageText glyphs(std::initializer_list<std::pair<std::string, std::array<float, 4>>> list) {
   render::PageText t;
-  for (const auto& [text, box] : list) t.glyphs.push_back({text, box});
+  for (const auto& [text, box] : list) {
+    render::PageGlyph glyph;
+    glyph.text = text;
+    glyph.bbox = {box[0], box[1], box[2], box[3]};
+    t.glyphs.push_back(glyph);
+  }
   return t;
 }
 

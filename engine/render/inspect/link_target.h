@@ -9,6 +9,7 @@
 #include "engine/render/inspect/comment_record.h"
 #include "engine/render/inspect/readers.h"
 
+
 namespace pdfdrell::render {
 
 // At most this many /QuadPoints numbers are read for a link.
@@ -23,6 +24,9 @@ std::vector<Quad> link_quads(const std::vector<std::optional<float>>& numbers, c
 // A relative /URI resolved against the document's base URI: only for an
 // http or https base with a host, and only when the result stays on the
 // base's scheme, user, host and port.
+
+// The link-target resolution of the text extraction (engine/render/text/links.h),
+// declared here too because that header's Quad is another type than ours.
 std::optional<std::string> resolve_link_uri(std::optional<std::string_view> base, std::string_view uri);
 
 }  // namespace pdfdrell::render

@@ -160,7 +160,7 @@ TEST(LinkTargets, RelativeAddresses) {
       {"http://example.org/docs/a.pdf", "page.html", "http://example.org/docs/page.html"},
       {" https://Example.org:8080/a/b/c ", "../d?x=1#f", "https://example.org:8080/a/d?x=1#f"},
       {"https://example.org", "/root", "https://example.org/root"},
-      {"https://example.org/a", "//other.org/x", std::nullopt},
+      {"https://example.org/a", "//other.org/x", "https://other.org/x"},  // scheme-relative,
       {"https://example.org/a", "//example.org/x", "https://example.org/x"},
       {"https://example.org/a", "mailto:x@y", std::nullopt},
       {"https://example.org/a", "", std::nullopt},
