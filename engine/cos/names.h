@@ -209,6 +209,7 @@ inline constexpr cos::Name UE{"UE"};
 inline constexpr cos::Name UF{"UF"};
 inline constexpr cos::Name URI{"URI"};
 inline constexpr cos::Name Uri{"Uri"};
+inline constexpr cos::Name UserUnit{"UserUnit"};
 inline constexpr cos::Name V{"V"};
 inline constexpr cos::Name Version{"Version"};
 inline constexpr cos::Name W{"W"};

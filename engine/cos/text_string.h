@@ -48,7 +48,4 @@ class TextStringChars {
 
 inline TextStringChars text_string_chars(std::string_view bytes) { return TextStringChars(bytes); }
 
-// The character of one PDFDocEncoding byte (0x9F, undefined there, is U+FFFD).
-char32_t pdf_doc_encoding_char(std::uint8_t byte) noexcept;
-
 }  // namespace pdfdrell::cos

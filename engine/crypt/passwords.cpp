@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/pdfdoc_encoding.h"
+#include "engine/base/utf8.h"
 #include "engine/crypt/detail/password_forms.h"
 #include "engine/crypt/detail/secret_bytes.h"
-#include "engine/crypt/detail/utf8.h"
 
 namespace pdfdrell::crypt {
 namespace {
@@ -18,22 +19,6 @@ using detail::SecretBytes;
 
 constexpr std::size_t kPdfdocPasswordMax = 32;
 constexpr std::size_t kSaslprepPasswordMax = 127;
-
-// The characters PDFDocEncoding places at codes that differ from Latin-1.
-struct Special {
-  char32_t c;
-  std::uint8_t byte;
-};
-constexpr Special kSpecials[] = {
-    {0x02D8, 0x18}, {0x02C7, 0x19}, {0x02C6, 0x1A}, {0x02D9, 0x1B}, {0x02DD, 0x1C},
-    {0x02DB, 0x1D}, {0x02DA, 0x1E}, {0x02DC, 0x1F}, {0x2022, 0x80}, {0x2020, 0x81},
-    {0x2021, 0x82}, {0x2026, 0x83}, {0x2014, 0x84}, {0x2013, 0x85}, {0x0192, 0x86},
-    {0x2044, 0x87}, {0x2039, 0x88}, {0x203A, 0x89}, {0x2212, 0x8A}, {0x2030, 0x8B},
-    {0x201E, 0x8C}, {0x201C, 0x8D}, {0x201D, 0x8E}, {0x2018, 0x8F}, {0x2019, 0x90},
-    {0x201A, 0x91}, {0x2122, 0x92}, {0xFB01, 0x93}, {0xFB02, 0x94}, {0x0141, 0x95},
-    {0x0152, 0x96}, {0x0160, 0x97}, {0x0178, 0x98}, {0x017D, 0x99}, {0x0131, 0x9A},
-    {0x0142, 0x9B}, {0x0153, 0x9C}, {0x0161, 0x9D}, {0x017E, 0x9E}, {0x20AC, 0xA0},
-};
 
 // UTF-16 buffers that held a password are wiped like any other key material.
 class SecretUnits {
@@ -101,21 +86,11 @@ std::optional<SecretBytes> saslprep(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::uint8_t> pdfdoc_byte(char32_t c) {
-  if (c <= 0x17 || (c >= 0x20 && c <= 0x7F) || (c >= 0xA1 && c <= 0xFF)) {
-    return static_cast<std::uint8_t>(c);
-  }
-  for (const Special& s : kSpecials) {
-    if (s.c == c) return s.byte;
-  }
-  return std::nullopt;
-}
-
 ByteVector pdfdoc_password(std::string_view text) {
   SecretBytes out;
   out.reserve(kPdfdocPasswordMax);
   for (std::size_t pos = 0; pos < text.size() && out.size() < kPdfdocPasswordMax;) {
-    char32_t c = detail::next_code_point(text, pos);
+    char32_t c = next_code_point(text, pos);
     if (auto byte = pdfdoc_byte(c)) out.append(*byte);
     secure_wipe(&c, sizeof c);
   }

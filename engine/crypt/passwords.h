@@ -17,12 +17,9 @@ inline constexpr std::array<std::uint8_t, 32> kPasswordPadding = {
     0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
     0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 
-// The PDFDocEncoding byte of one character, or nothing when the encoding has
-// none. U+007F and U+00AD keep their own values.
-std::optional<std::uint8_t> pdfdoc_byte(char32_t c);
-
 // The password (UTF-8 text) for revisions 2 to 4: its characters through
-// pdfdoc_byte, those without a byte left out, at most 32 bytes.
+// pdfdoc_byte (engine/base/pdfdoc_encoding.h), those without a byte left out,
+// at most 32 bytes.
 // The caller wipes the result.
 ByteVector pdfdoc_password(std::string_view text);
 

@@ -6,11 +6,11 @@
 #include <array>
 #include <utility>
 
+#include "engine/base/utf8.h"
 #include "engine/crypt/ciphers.h"
 #include "engine/crypt/detail/password_forms.h"
 #include "engine/crypt/detail/r2_r4.h"
 #include "engine/crypt/detail/secret_bytes.h"
-#include "engine/crypt/detail/utf8.h"
 #include "engine/crypt/passwords.h"
 #include "engine/crypt/standard_keys.h"
 
@@ -150,7 +150,7 @@ Expected<SharedSecurityHandler, CryptError> authenticate(SecurityDictionary dict
   const std::string_view text = password.value_or(std::string_view());
   if (!dictionary.filter.empty() && as_chars(dictionary.filter) != "Standard") {
     return make_unexpected(
-        CryptError::unsupported("/Filter /" + detail::lossy_utf8(as_chars(dictionary.filter))));
+        CryptError::unsupported("/Filter /" + lossy_utf8(as_chars(dictionary.filter))));
   }
   Expected<Opened, CryptError> opened = make_unexpected(CryptError::wrong_password());
   if (dictionary.r == 5 || dictionary.r == 6) {

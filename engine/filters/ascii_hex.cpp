@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/ascii.h"
 #include "engine/filters/ascii.h"
 #include "engine/filters/detail/text_helpers.h"
 
@@ -8,13 +9,6 @@ namespace pdfdrell::filters {
 namespace {
 
 constexpr std::string_view kFilter = "ASCIIHexDecode";
-
-int hex_value(std::uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -36,7 +30,7 @@ StageOutcome ascii_hex_decode(ByteSpan data, std::uint64_t limit) {
     const std::uint8_t c = data[offset];
     if (detail::is_filter_space(c)) continue;
     if (c == '>') break;
-    const int v = hex_value(c);
+    const int v = hex_digit_value(c);
     if (v < 0) {
       result.error = FilterError::corrupt(
           kFilter, "invalid character " + detail::hex_byte(c) + " at offset " + std::to_string(offset));

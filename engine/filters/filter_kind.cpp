@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/filters/detail/utf8_lossy.h"
+#include "engine/base/utf8.h"
 
 namespace pdfdrell::filters {
 namespace {
@@ -43,7 +43,7 @@ FilterKind FilterKind::from_name(ByteSpan name) {
   for (const NameEntry& entry : kNames) {
     if (entry.name == text) return FilterKind(entry.variant);
   }
-  return other(detail::utf8_lossy(name));
+  return other(lossy_utf8(as_chars(name)));
 }
 
 std::string_view FilterKind::canonical_name() const {

@@ -2,9 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/detail/builtin_face_data.h"
 #include "engine/fonts/detail/builtin_faces.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/sfnt.h"
 #include "engine/fonts/win_ansi.h"
 
@@ -20,7 +20,7 @@ bool is_thai_attached_mark(char32_t c) {
 
 bool has_visible_character(std::string_view line) {
   bool found = false;
-  detail::for_each_char(line, [&](char32_t c) {
+  for_each_code_point_bytewise(line, [&](char32_t c) {
     if (!u_isUWhiteSpace(static_cast<UChar32>(c))) found = true;
   });
   return found;
@@ -45,7 +45,7 @@ std::vector<std::string> split_pieces(std::string_view word) {
   std::size_t at = 0;
   while (at < word.size()) {
     std::size_t start = at;
-    char32_t c = detail::next_char_lossy(word, at);
+    char32_t c = next_code_point_bytewise(word, at);
     std::string_view bytes = word.substr(start, at - start);
     if (is_thai_attached_mark(c) && !pieces.empty()) {
       pieces.back().append(bytes);
@@ -151,7 +151,7 @@ std::vector<std::string> wrap_helvetica_lines(std::string_view text, double size
 double estimated_text_width(std::string_view text, double size) {
   const auto& helvetica = STANDARD_FONT_WIDTHS[0];
   double width = 0;
-  detail::for_each_char(text, [&](char32_t c) {
+  for_each_code_point_bytewise(text, [&](char32_t c) {
     if (in_ranges(kHalfwidth, c)) {
       width += size / 2;
     } else if (in_ranges(kWide, c)) {
@@ -173,7 +173,7 @@ double inter_text_width(std::string_view text, double size) {
   if (!charmap) return 0;
   double scale = size / (inter->units_per_em == 0 ? 1.0 : inter->units_per_em);
   double width = 0;
-  detail::for_each_char(text, [&](char32_t c) {
+  for_each_code_point_bytewise(text, [&](char32_t c) {
     std::uint32_t glyph = charmap->glyph_of(c);
     if (glyph == 0 && charmap->is_symbol() && c < 0x100) glyph = charmap->glyph_of(0xF000 + c);
     if (glyph == 0) return;
@@ -186,8 +186,8 @@ std::optional<UnicodeCMapForm> unicode_cmap_form(std::string_view name) {
   if (name.size() < 3 || !name.starts_with("Uni") || !name.ends_with("-H")) return std::nullopt;
   std::size_t at = 0;
   while (at < name.size()) {
-    if (!detail::decode_utf8_at(name, at)) return std::nullopt;
-    at += detail::decode_utf8_at(name, at)->length;
+    if (!decode_utf8_at(name, at)) return std::nullopt;
+    at += decode_utf8_at(name, at)->length;
   }
   std::size_t start = 0;
   while (true) {
@@ -205,7 +205,7 @@ std::optional<UnicodeCMapForm> unicode_cmap_form(std::string_view name) {
 
 ByteVector encode_cmap_text(UnicodeCMapForm form, std::string_view text) {
   ByteVector out;
-  detail::for_each_char(text, [&](char32_t c) {
+  for_each_code_point_bytewise(text, [&](char32_t c) {
     if (c == U'\t') c = U' ';
     switch (form) {
       case UnicodeCMapForm::Ucs2:
@@ -221,7 +221,7 @@ ByteVector encode_cmap_text(UnicodeCMapForm form, std::string_view text) {
         break;
       case UnicodeCMapForm::Utf8: {
         std::string bytes;
-        detail::append_utf8(bytes, c);
+        append_utf8(bytes, c);
         out.insert(out.end(), bytes.begin(), bytes.end());
         break;
       }

@@ -5,11 +5,11 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/detail/builtin_face_data.h"
 #include "engine/fonts/detail/builtin_faces.h"
 #include "engine/fonts/detail/hb_handles.h"
 #include "engine/fonts/detail/outline_draw.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/sfnt.h"
 
 namespace pdfdrell::fonts {
@@ -124,8 +124,8 @@ Expected<std::vector<ShapedCluster>, ThaiShapeError> shape_with_builtin_face(
       cluster.face = face;
       auto next = std::upper_bound(values.begin(), values.end(), value);
       std::size_t end = next == values.end() ? text.size() : *next;
-      if (value <= end && end <= text.size() && detail::is_char_boundary(text, value) &&
-          detail::is_char_boundary(text, end)) {
+      if (value <= end && end <= text.size() && is_utf8_boundary(text, value) &&
+          is_utf8_boundary(text, end)) {
         cluster.text = std::string(text.substr(value, end - value));
       }
       clusters.push_back(std::move(cluster));

@@ -1,5 +1,7 @@
 #include "engine/fonts/cmap_tokenizer.h"
 
+#include "engine/base/ascii.h"
+
 namespace pdfdrell::fonts {
 
 namespace {
@@ -10,12 +12,6 @@ bool is_white(std::uint8_t b) {
 bool is_delimiter(std::uint8_t b) {
   return b == '(' || b == ')' || b == '<' || b == '>' || b == '[' || b == ']' || b == '{' ||
          b == '}' || b == '/' || b == '%';
-}
-int hex_digit(std::uint8_t b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ CmapToken CmapTokenizer::next() {
     ++at_;
     int high = -1;
     while (at_ < n && data_[at_] != '>') {
-      int d = hex_digit(data_[at_++]);
+      int d = hex_digit_value(data_[at_++]);
       if (d < 0) continue;
       if (high < 0) {
         high = d;

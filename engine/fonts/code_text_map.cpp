@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/cmap_tokenizer.h"
-#include "engine/fonts/detail/utf8.h"
 
 namespace pdfdrell::fonts {
 
@@ -43,25 +43,9 @@ std::vector<std::uint16_t> utf16be_units(ByteSpan bytes) {
   return units;
 }
 
-std::string utf16_units_text(std::span<const std::uint16_t> units) {
-  std::string text;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      detail::append_utf8(text, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      // Lone surrogates come out as U+FFFD through append_utf8.
-      detail::append_utf8(text, u);
-    }
-  }
-  return text;
-}
-
 std::string utf16be_text(ByteSpan bytes) {
   std::vector<std::uint16_t> units = utf16be_units(bytes.first(std::min<std::size_t>(bytes.size(), 2 * kMaxDestinationUnits)));
-  return utf16_units_text(units);
+  return utf16_to_utf8(units);
 }
 
 std::string cmap_range_text(const ToUnicodeRange& range, std::uint32_t code) {
@@ -69,7 +53,7 @@ std::string cmap_range_text(const ToUnicodeRange& range, std::uint32_t code) {
   std::uint32_t offset = code >= range.first ? code - range.first : 0;
   std::vector<std::uint16_t> units = range.destination;
   units.back() = static_cast<std::uint16_t>(units.back() + offset);
-  return utf16_units_text(units);
+  return utf16_to_utf8(units);
 }
 
 std::optional<std::string> CodeTextMap::text_of(std::uint32_t code) const {

@@ -13,7 +13,7 @@
 
 #include "engine/base/bytes.h"
 #include "engine/cos/document.h"
-#include "engine/fonts/decode_budget.h"
+#include "engine/fonts/font_stream.h"
 #include "engine/fonts/range_index.h"
 #include "engine/fonts/sfnt.h"
 
@@ -70,7 +70,6 @@ void parse_to_unicode_cmap(ByteSpan cmap, CodeTextMap& map);
 std::vector<std::uint16_t> utf16be_units(ByteSpan bytes);
 // The text of the first 256 units, lone surrogates as U+FFFD.
 std::string utf16be_text(ByteSpan bytes);
-std::string utf16_units_text(std::span<const std::uint16_t> units);
 
 // The identity ToUnicode CMap of Type0 fonts named Identity-H or Identity-V:
 // every code from U+0020 that is a character stands for itself.

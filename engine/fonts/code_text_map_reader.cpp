@@ -1,11 +1,11 @@
 #include <limits>
 
+#include "engine/base/utf8.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/fonts/code_text_map.h"
 #include "engine/fonts/detail/big_endian.h"
 #include "engine/fonts/detail/cmap_subtables.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/glyph_names.h"
 #include "engine/fonts/simple_encodings.h"
 #include "engine/fonts/standard14.h"
@@ -21,7 +21,7 @@ constexpr std::uint32_t kSymbolOffsets[] = {0xF000, 0xF100, 0xF200};
 
 std::string char_text(char32_t c) {
   std::string text;
-  detail::append_utf8(text, c);
+  append_utf8(text, c);
   return text;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/utf8.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/fonts/detail/big_endian.h"
 #include "engine/fonts/detail/cmap_subtables.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/sfnt.h"
 #include "engine/fonts/truetype_lookups.h"
 
@@ -43,9 +43,9 @@ std::uint32_t checksum(ByteSpan bytes) {
 }
 
 std::optional<char32_t> single_char(const std::string& text) {
-  auto c = detail::decode_utf8_at(text, 0);
+  auto c = decode_utf8_at(text, 0);
   if (!c || c->length != text.size()) return std::nullopt;
-  return c->character;
+  return c->code_point;
 }
 
 bool valid_sfnt_header(ByteSpan program) {
@@ -89,10 +89,10 @@ std::optional<ByteVector> program_for_editing(FontStreamContext& context,
   if (loaded.budget_exhausted) return std::nullopt;
   CharGlyphMap map;
   if (type0) {
-    const std::uint64_t refused_before = context.budget.refused;
+    const std::uint64_t refused_before = context.budget.refused();
     auto cid_map = cid_font_char_glyph_map(context, font, program, loaded);
     if (!cid_map) {
-      if (context.budget.refused > refused_before) return std::nullopt;
+      if (context.budget.refused() > refused_before) return std::nullopt;
     } else {
       map = std::move(*cid_map);
     }
@@ -293,7 +293,7 @@ bool add_unicode_cmap_table(ByteVector& program, const CharGlyphMap& map) {
 
 std::optional<ByteVector> load_embedded_font_program(const cos::Document& document,
                                                      const cos::Dictionary& font,
-                                                     DecodeBudget& budget) {
+                                                     cos::DecodeBudget& budget) {
   std::optional<cos::Dictionary> descendant;
   if (const cos::Object* d = font.find(cos::names::DescendantFonts)) {
     cos::SharedObject fonts = cos::resolve_reference(document, *d);
@@ -322,7 +322,7 @@ std::optional<ByteVector> load_embedded_font_program(const cos::Document& docume
 
 std::optional<ByteVector> load_embedded_font_program_unlimited(const cos::Document& document,
                                                                const cos::Dictionary& font) {
-  DecodeBudget budget = DecodeBudget::unlimited();
+  cos::DecodeBudget budget = cos::DecodeBudget::create(cos::kUnboundedDecode, 0);
   return load_embedded_font_program(document, font, budget);
 }
 

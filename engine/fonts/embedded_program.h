@@ -11,7 +11,7 @@
 
 #include "engine/base/bytes.h"
 #include "engine/cos/document.h"
-#include "engine/fonts/decode_budget.h"
+#include "engine/fonts/font_stream.h"
 #include "engine/fonts/pdf_font.h"
 
 namespace pdfdrell::fonts {
@@ -24,7 +24,7 @@ using CharGlyphMap = std::map<char32_t, std::uint16_t>;
 // program, it does not read, the budget is spent, or the repair fails.
 std::optional<ByteVector> load_embedded_font_program(const cos::Document& document,
                                                      const cos::Dictionary& font,
-                                                     DecodeBudget& budget);
+                                                     cos::DecodeBudget& budget);
 // The same with a budget without any byte limit.
 std::optional<ByteVector> load_embedded_font_program_unlimited(const cos::Document& document,
                                                                const cos::Dictionary& font);

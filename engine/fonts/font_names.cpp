@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/detail/big_endian.h"
-#include "engine/fonts/detail/utf8.h"
 
 namespace pdfdrell::fonts {
 
@@ -50,7 +50,7 @@ std::optional<std::string> decode_utf16be(ByteSpan bytes) {
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
       i += 2;
     }
-    detail::append_utf8(out, unit);
+    append_utf8(out, unit);
   }
   return out;
 }
@@ -69,7 +69,7 @@ std::optional<std::string> decode_record(const NameRecord& record) {
       {
         std::string out;
         for (std::uint8_t b : record.bytes) {
-          detail::append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{kMacRomanHigh[b - 0x80]});
+          append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{kMacRomanHigh[b - 0x80]});
         }
         return out;
       }

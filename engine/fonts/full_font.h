@@ -12,7 +12,7 @@
 #include "engine/base/bytes.h"
 #include "engine/cos/document.h"
 #include "engine/cos/object.h"
-#include "engine/fonts/decode_budget.h"
+#include "engine/fonts/font_stream.h"
 
 namespace pdfdrell::fonts {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/detail/big_endian.h"
-#include "engine/fonts/detail/utf8.h"
 
 namespace pdfdrell::fonts {
 
@@ -126,7 +126,7 @@ bool append_component(std::string& out, std::string_view component) {
   auto found = std::lower_bound(std::begin(kGlyphNames), std::end(kGlyphNames), component,
                                 [](const NamedGlyph& g, std::string_view n) { return g.name < n; });
   if (found != std::end(kGlyphNames) && found->name == component) {
-    detail::append_utf8(out, found->character);
+    append_utf8(out, found->character);
     return true;
   }
   if (component.size() > 3 && component.starts_with("uni") && (component.size() - 3) % 4 == 0 &&
@@ -134,7 +134,7 @@ bool append_component(std::string& out, std::string_view component) {
     for (std::size_t at = 3; at < component.size(); at += 4) {
       std::uint32_t v = hex_value(component.substr(at, 4));
       if (!is_scalar(v)) return false;
-      detail::append_utf8(out, v);
+      append_utf8(out, v);
     }
     return true;
   }
@@ -142,7 +142,7 @@ bool append_component(std::string& out, std::string_view component) {
       std::all_of(component.begin() + 1, component.end(), is_upper_hex)) {
     std::uint32_t v = hex_value(component.substr(1));
     if (!is_scalar(v)) return false;
-    detail::append_utf8(out, v);
+    append_utf8(out, v);
     return true;
   }
   return false;
@@ -170,9 +170,9 @@ std::optional<std::string> glyph_name_to_text(std::string_view name) {
 std::optional<char32_t> glyph_name_to_char(std::string_view name) {
   auto text = glyph_name_to_text(name);
   if (!text) return std::nullopt;
-  auto c = detail::decode_utf8_at(*text, 0);
+  auto c = decode_utf8_at(*text, 0);
   if (!c || c->length != text->size()) return std::nullopt;
-  return c->character;
+  return c->code_point;
 }
 
 std::string_view standard_mac_glyph_name(std::size_t index) {
@@ -192,7 +192,7 @@ std::vector<std::string> post_glyph_names(ByteSpan post) {
     std::size_t i = 0;
     bool valid = true;
     while (i < name.size()) {
-      auto c = detail::decode_utf8_at(name, i);
+      auto c = decode_utf8_at(name, i);
       if (!c) {
         valid = false;
         break;

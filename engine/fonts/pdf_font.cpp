@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/fonts/detail/utf8.h"
+#include "engine/base/utf8.h"
 #include "engine/fonts/win_ansi.h"
 
 namespace pdfdrell::fonts {
@@ -12,14 +12,14 @@ namespace {
 
 // The one character of a text that holds exactly one.
 std::optional<char32_t> single_char(const std::string& text) {
-  auto c = detail::decode_utf8_at(text, 0);
+  auto c = decode_utf8_at(text, 0);
   if (!c || c->length != text.size()) return std::nullopt;
-  return c->character;
+  return c->code_point;
 }
 
 bool all_white_space(const std::string& text) {
   bool white = true;
-  detail::for_each_char(text, [&](char32_t c) {
+  for_each_code_point_bytewise(text, [&](char32_t c) {
     if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 ||
           c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000)) {
@@ -147,7 +147,7 @@ std::optional<ByteVector> PdfFont::encode_text(std::string_view text) const {
   if (text.empty()) return ByteVector{};
   if (budget_exhausted) return std::nullopt;
   std::vector<char32_t> characters;
-  detail::for_each_char(text, [&](char32_t c) { characters.push_back(c); });
+  for_each_code_point_bytewise(text, [&](char32_t c) { characters.push_back(c); });
   std::vector<char32_t> wanted = characters;
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());

@@ -18,7 +18,7 @@
 #include "engine/base/bytes.h"
 #include "engine/cos/document.h"
 #include "engine/fonts/code_text_map.h"
-#include "engine/fonts/decode_budget.h"
+#include "engine/fonts/font_stream.h"
 #include "engine/fonts/range_index.h"
 #include "engine/fonts/sfnt.h"
 #include "engine/fonts/standard14.h"

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/utf8.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/fonts/cmap_tokenizer.h"
 #include "engine/fonts/detail/big_endian.h"
 #include "engine/fonts/detail/cmap_subtables.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/pdf_font.h"
 #include "engine/fonts/truetype_lookups.h"
 
@@ -207,7 +207,7 @@ bool has_subset_tag(std::string_view name) {
 std::string pdf_font_name(const cos::Document& document, const cos::Dictionary& font) {
   auto lossy = [](std::string_view bytes) {
     std::string text;
-    detail::for_each_char(bytes, [&](char32_t c) { detail::append_utf8(text, c); });
+    for_each_code_point_bytewise(bytes, [&](char32_t c) { append_utf8(text, c); });
     return text;
   };
   if (auto base = font.find_name(cos::names::BaseFont)) return lossy(*base);
@@ -226,12 +226,12 @@ double program_code_width(std::uint32_t code, const ProgramWidthContext& context
   const SfntFont& program = context.program;
   std::uint32_t glyph = 0;
   if (auto text = context.code_text_map.text_of(code)) {
-    auto c = detail::decode_utf8_at(*text, 0);
+    auto c = decode_utf8_at(*text, 0);
     if (c && c->length == text->size()) {
       if (auto charmap = program.charmap()) {
-        glyph = charmap->glyph_of(c->character);
-        if (glyph == 0 && charmap->is_symbol() && c->character <= 0xFF) {
-          glyph = charmap->glyph_of(0xF000 + c->character);
+        glyph = charmap->glyph_of(c->code_point);
+        if (glyph == 0 && charmap->is_symbol() && c->code_point <= 0xFF) {
+          glyph = charmap->glyph_of(0xF000 + c->code_point);
         }
       }
     }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/base/utf8.h"
 #include "engine/cos/stream_decode.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/pdf_number.h"
 #include "engine/fonts/win_ansi.h"
 
@@ -38,7 +38,7 @@ std::string utf16_hex(std::string_view text) {
     std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(u));
     out += unit;
   };
-  detail::for_each_char(text, [&](char32_t c) {
+  for_each_code_point_bytewise(text, [&](char32_t c) {
     if (c > 0xFFFF) {
       put(0xD800 + ((c - 0x10000) >> 10));
       put(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -193,7 +193,7 @@ ShapedTextFonts write_shaped_text_fonts(std::span<const std::string> texts,
   ShapedTextFonts result;
   for (const std::string& text : texts) {
     bool has_thai = false;
-    detail::for_each_char(text, [&](char32_t c) { has_thai = has_thai || is_thai_character(c); });
+    for_each_code_point_bytewise(text, [&](char32_t c) { has_thai = has_thai || is_thai_character(c); });
     std::optional<std::vector<ThaiRun>> runs;
     if (has_thai) {
       if (auto shaped = shape_thai_text(text)) runs = std::move(*shaped);

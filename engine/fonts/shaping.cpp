@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/detail/bidi_runs.h"
-#include "engine/fonts/detail/utf8.h"
+#include "engine/fonts/detail/describe_char.h"
 #include "engine/fonts/sfnt.h"
 
 namespace pdfdrell::fonts {
@@ -45,8 +46,8 @@ template <class Predicate>
 bool any_char(std::string_view text, Predicate predicate) {
   std::size_t at = 0;
   while (at < text.size()) {
-    auto decoded = detail::decode_utf8_at(text, at);
-    if (decoded && predicate(decoded->character)) return true;
+    auto decoded = decode_utf8_at(text, at);
+    if (decoded && predicate(decoded->code_point)) return true;
     at += decoded ? decoded->length : 1;
   }
   return false;
@@ -56,10 +57,10 @@ hb_script_t run_script(std::string_view text) {
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
   std::size_t at = 0;
   while (at < text.size()) {
-    auto decoded = detail::decode_utf8_at(text, at);
+    auto decoded = decode_utf8_at(text, at);
     at += decoded ? decoded->length : 1;
     if (!decoded) continue;
-    hb_script_t script = hb_unicode_script(unicode, decoded->character);
+    hb_script_t script = hb_unicode_script(unicode, decoded->code_point);
     if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN) {
       return script;
     }
@@ -111,8 +112,8 @@ struct RowShaper {
     for (unsigned i = 0; i < count; ++i) {
       std::size_t cluster = infos[i].cluster;
       if (infos[i].codepoint == 0) {
-        auto decoded = detail::decode_utf8_at(run_text, cluster);
-        return missing_glyph_message(decoded ? decoded->character : char32_t{0xFFFD});
+        auto decoded = decode_utf8_at(run_text, cluster);
+        return missing_glyph_message(decoded ? decoded->code_point : char32_t{0xFFFD});
       }
       auto index = static_cast<std::size_t>(
           std::lower_bound(clusters.begin(), clusters.end(), cluster) - clusters.begin());
@@ -121,8 +122,8 @@ struct RowShaper {
         seen[index] = true;
         std::size_t end = index + 1 < clusters.size() ? clusters[index + 1] : run_text.size();
         end = std::min(end, run_text.size());
-        if (cluster <= end && detail::is_char_boundary(run_text, cluster) &&
-            detail::is_char_boundary(run_text, end)) {
+        if (cluster <= end && is_utf8_boundary(run_text, cluster) &&
+            is_utf8_boundary(run_text, end)) {
           glyph.text = std::string(run_text.substr(cluster, end - cluster));
         }
       }

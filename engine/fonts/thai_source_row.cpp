@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "engine/fonts/detail/utf8.h"
+#include "engine/base/utf8.h"
+#include "engine/fonts/detail/describe_char.h"
 #include "engine/fonts/sfnt.h"
 
 namespace pdfdrell::fonts {
@@ -33,7 +34,7 @@ std::string missing_mark_message(char32_t c) {
 // that keeps them at fixed private-use code points.
 std::optional<char32_t> first_missing_form(std::string_view row, const std::optional<Charmap>& map) {
   std::vector<char32_t> chars;
-  detail::for_each_char(row, [&](char32_t c) { chars.push_back(c); });
+  for_each_code_point_bytewise(row, [&](char32_t c) { chars.push_back(c); });
   std::optional<char32_t> base;
   bool above = false;
   for (std::size_t i = 0; i < chars.size(); ++i) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/utf8.h"
 #include "engine/fonts/detail/thai_shaping.h"
-#include "engine/fonts/detail/utf8.h"
 #include "engine/fonts/win_ansi.h"
 
 namespace pdfdrell::fonts {
@@ -16,7 +16,7 @@ constexpr std::uint8_t kThaiFace = static_cast<std::uint8_t>(BuiltinFace::Thai);
 
 bool has_thai(std::string_view text) {
   bool found = false;
-  for_each_char(text, [&](char32_t c) { found = found || is_thai_character(c); });
+  for_each_code_point_bytewise(text, [&](char32_t c) { found = found || is_thai_character(c); });
   return found;
 }
 
@@ -63,7 +63,7 @@ Expected<std::vector<ThaiRun>, ThaiShapeError> shape_thai_text(const ThaiShaping
   };
   while (at < text.size()) {
     std::size_t start = at;
-    bool thai = is_thai_character(next_char_lossy(text, at));
+    bool thai = is_thai_character(next_code_point_bytewise(text, at));
     if (start == 0) {
       run_is_thai = thai;
     } else if (thai != run_is_thai) {
@@ -92,7 +92,7 @@ std::optional<char32_t> first_undrawable_character(const ThaiShaping& shaping,
   bool thai_fails = has_thai(text) && !shape_thai_text(shaping, text);
   std::size_t at = 0;
   while (at < text.size()) {
-    char32_t c = next_char_lossy(text, at);
+    char32_t c = next_code_point_bytewise(text, at);
     if (c == U'\t') continue;
     if (is_thai_character(c)) {
       if (thai_fails) return c;

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "engine/base/utf8.h"
 #include "engine/cos/text_string.h"
-#include "engine/fonts/detail/utf8.h"
 
 namespace pdfdrell::fonts {
 
@@ -56,7 +56,7 @@ void append_escaped(std::string& out, char32_t c) {
       break;
   }
   if (shows_as_itself(c)) {
-    detail::append_utf8(out, c);
+    append_utf8(out, c);
     return;
   }
   char code[16];
@@ -72,7 +72,7 @@ std::optional<char32_t> undrawn_character(const cos::Dictionary& dict) {
   std::string text = cos::decode_text_string(value->bytes);
   if (text.empty()) return std::nullopt;
   std::size_t at = 0;
-  return detail::next_char_lossy(text, at);
+  return next_code_point_bytewise(text, at);
 }
 
 void set_undrawn_character(cos::Dictionary& dict, std::optional<char32_t> c) {
@@ -81,7 +81,7 @@ void set_undrawn_character(cos::Dictionary& dict, std::optional<char32_t> c) {
     return;
   }
   std::string text;
-  detail::append_utf8(text, *c);
+  append_utf8(text, *c);
   dict.set(kUndrawnKey, cos::Object(cos::encode_text_string(text)));
 }
 

@@ -1,6 +1,6 @@
 #include "engine/fonts/win_ansi.h"
 
-#include "engine/fonts/detail/utf8.h"
+#include "engine/base/utf8.h"
 
 namespace pdfdrell::fonts {
 
@@ -34,7 +34,7 @@ std::optional<std::uint8_t> win_ansi_byte(char32_t c) {
 ByteVector encode_win_ansi(std::string_view text) {
   ByteVector out;
   out.reserve(text.size());
-  detail::for_each_char(text, [&](char32_t c) {
+  for_each_code_point_bytewise(text, [&](char32_t c) {
     if (c == U'\t') {
       out.push_back(' ');
     } else {
@@ -47,7 +47,7 @@ ByteVector encode_win_ansi(std::string_view text) {
 std::optional<char32_t> first_non_win_ansi_character(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    char32_t c = detail::next_char_lossy(text, at);
+    char32_t c = next_code_point_bytewise(text, at);
     if (c == U'\t' || c == U'\n' || c == U'\r') continue;
     if (!win_ansi_byte(c)) return c;
   }

@@ -7,13 +7,15 @@
 #include "engine/cos/names.h"
 
 namespace pdfdrell::page_tree {
+
+using content::Matrix;
+using content::Rect;
+
 namespace {
 
 // A MediaBox thinner than this would make a page of no area; such boxes are
 // written by broken producers and read as Letter.
 constexpr double kMinBoxExtent = 1.0 / 4096.0;
-
-constexpr cos::Name kUserUnit{"UserUnit"};
 
 cos::SharedObject resolve_entry(const cos::Document& document, const cos::Dictionary& dict,
                                 std::string_view key) {
@@ -21,6 +23,9 @@ cos::SharedObject resolve_entry(const cos::Document& document, const cos::Dictio
   if (!value) return nullptr;
   return cos::resolve_reference(document, *value);
 }
+
+double width(const Rect& r) { return r.x1 - r.x0; }
+double height(const Rect& r) { return r.y1 - r.y0; }
 
 }  // namespace
 
@@ -42,7 +47,7 @@ std::optional<Rect> read_rect(const cos::Document& document, const cos::Object* 
 
 Rect page_media_box(const cos::Dictionary& page, const cos::Document& document) {
   std::optional<Rect> box = read_rect(document, page.find(cos::names::MediaBox));
-  if (box && box->width() > kMinBoxExtent && box->height() > kMinBoxExtent) return *box;
+  if (box && width(*box) > kMinBoxExtent && height(*box) > kMinBoxExtent) return *box;
   return kDefaultMediaBox;
 }
 
@@ -73,7 +78,7 @@ int page_rotation(const cos::Dictionary& page, const cos::Document& document) {
 }
 
 double page_user_unit(const cos::Dictionary& page, const cos::Document& document) {
-  cos::SharedObject value = resolve_entry(document, page, kUserUnit);
+  cos::SharedObject value = resolve_entry(document, page, cos::names::UserUnit);
   if (!value) return 1;
   std::optional<double> unit = value->as_number();
   // The comparison is false for NaN, which therefore reads as 1 too.
@@ -85,8 +90,8 @@ std::pair<double, double> page_display_size(const cos::Dictionary& page,
                                             const cos::Document& document) {
   const Rect box = page_visible_box(page, document);
   const double unit = page_user_unit(page, document);
-  const double w = box.width() * unit;
-  const double h = box.height() * unit;
+  const double w = width(box) * unit;
+  const double h = height(box) * unit;
   const int rotation = page_rotation(page, document);
   if (rotation == 90 || rotation == 270) return {h, w};
   return {w, h};

@@ -10,50 +10,27 @@
 #include <optional>
 #include <utility>
 
+#include "engine/content/geometry.h"
 #include "engine/cos/document.h"
 #include "engine/cos/object.h"
 
 namespace pdfdrell::page_tree {
 
-// A rectangle in PDF space by two corners.
-struct Rect {
-  double x0 = 0;
-  double y0 = 0;
-  double x1 = 0;
-  double y1 = 0;
-
-  double width() const noexcept { return x1 - x0; }
-  double height() const noexcept { return y1 - y0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The affine matrix mapping (x, y) to (a·x + c·y + e, b·x + d·y + f).
-struct Matrix {
-  double a = 1;
-  double b = 0;
-  double c = 0;
-  double d = 1;
-  double e = 0;
-  double f = 0;
-
-  friend bool operator==(const Matrix&, const Matrix&) = default;
-};
-
 // US Letter, for pages whose MediaBox is missing or degenerate.
-inline constexpr Rect kDefaultMediaBox{0, 0, 612, 792};
+inline constexpr content::Rect kDefaultMediaBox{0, 0, 612, 792};
 inline constexpr double kMaxUserUnit = 75000;
 
 // An array of exactly four finite numbers (each resolved), normalised so
 // that x0 <= x1 and y0 <= y1; nothing for anything else.
-std::optional<Rect> read_rect(const cos::Document& document, const cos::Object* value);
+std::optional<content::Rect> read_rect(const cos::Document& document, const cos::Object* value);
 
 // The MediaBox, or 0 0 612 792 when it is missing, broken or thinner than
 // 2^-12 in either direction.
-Rect page_media_box(const cos::Dictionary& page, const cos::Document& document);
+content::Rect page_media_box(const cos::Dictionary& page, const cos::Document& document);
 
 // The media box clipped to the CropBox when the two overlap in both
 // directions; the media box otherwise.
-Rect page_visible_box(const cos::Dictionary& page, const cos::Document& document);
+content::Rect page_visible_box(const cos::Dictionary& page, const cos::Document& document);
 
 // Rotate brought into 0..359; 0 for anything that is not a whole multiple of 90.
 int page_rotation(const cos::Dictionary& page, const cos::Document& document);
@@ -68,6 +45,6 @@ std::pair<double, double> page_display_size(const cos::Dictionary& page,
 
 // Maps a point of display space (origin at the lower left of the displayed
 // page, y upwards, in display units) to page space.
-Matrix page_display_matrix(const cos::Dictionary& page, const cos::Document& document);
+content::Matrix page_display_matrix(const cos::Dictionary& page, const cos::Document& document);
 
 }  // namespace pdfdrell::page_tree

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
-#include "engine/platform/detail/utf8.h"
+#include "engine/base/ascii.h"
+#include "engine/base/utf8.h"
+#include "engine/platform/detail/ascii_text.h"
 
 namespace pdfdrell::platform {
 namespace {
@@ -29,7 +31,7 @@ bool is_forbidden(char32_t c) {
 // False also for text that is not UTF-8: such a link cannot be shown or checked.
 bool has_only_allowed_characters(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = detail::decode_utf8_at(text, i);
+    const auto c = decode_utf8_at(text, i);
     if (!c || is_forbidden(c->code_point)) return false;
     i += c->length;
   }
@@ -125,13 +127,6 @@ bool is_url_scheme(std::string_view before_colon) {
   return true;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Windows-1252 for 0x80 to 0x9F; its five unassigned bytes keep their number.
 constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -139,13 +134,13 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void append_escaped_run(std::string& out, std::string_view bytes) {
-  if (detail::is_valid_utf8(bytes)) {
+  if (is_valid_utf8(bytes)) {
     out += bytes;
     return;
   }
   for (unsigned char b : bytes) {
     const char32_t cp = b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : b;
-    detail::append_utf8(out, cp);
+    append_utf8(out, cp);
   }
 }
 
@@ -153,9 +148,9 @@ std::string percent_decode(std::string_view text) {
   std::string out;
   std::string run;
   for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      run += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+        hex_digit_value(text[i + 2]) >= 0) {
+      run += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
       i += 3;
       continue;
     }
@@ -272,7 +267,7 @@ Expected<Resolved, LocalPathError> resolve(std::string_view link,
   std::optional<ParsedPath> folder;
   if (document_path) {
     const bool relative_link = result.prefix.kind == PathPrefixKind::Relative;
-    if (!detail::is_valid_utf8(*document_path)) {
+    if (!is_valid_utf8(*document_path)) {
       if (relative_link) {
         auto joined = join_native(result.components, *document_path);
         if (!joined) return make_unexpected(joined.error());

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/platform/detail/ascii_text.h"
 #include "engine/platform/detail/posix_access.h"
-#include "engine/platform/detail/utf8.h"
 
 namespace pdfdrell::platform {
 namespace {

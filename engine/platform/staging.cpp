@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/base/utf8.h"
 #include "engine/platform/detail/attempt_random.h"
 #include "engine/platform/detail/staging_steps.h"
-#include "engine/platform/detail/utf8.h"
 #include "engine/platform/file_attributes.h"
 #include "engine/platform/file_times.h"
 #include "engine/platform/warnings.h"
@@ -57,8 +57,8 @@ void restore_attributes(const std::filesystem::path& target, std::uint32_t repla
 
 std::string temp_file_stem(const std::filesystem::path& target) {
   const std::string name = target.filename().string();
-  if (name.empty() || !detail::is_valid_utf8(name)) return "save";
-  return std::string(detail::utf8_prefix(name, kMaxStemBytes));
+  if (name.empty() || !is_valid_utf8(name)) return "save";
+  return std::string(utf8_prefix(name, kMaxStemBytes));
 }
 
 std::string temp_file_name(std::string_view stem, std::uint64_t random, TempNameStyle style) {

@@ -1,7 +1,7 @@
 #include "engine/platform/zone_identifier.h"
 
+#include "engine/platform/detail/ascii_text.h"
 #include "engine/platform/detail/posix_files.h"
-#include "engine/platform/detail/utf8.h"
 
 namespace pdfdrell::platform {
 namespace {

@@ -9,12 +9,13 @@
 #include <ostream>
 
 #include "engine/base/bytes.h"
+#include "engine/cos/decode_budget.h"
 #include "engine/cos/document.h"
-#include "engine/cos/decode_parms.h"
 #include "engine/cos/document/cache.h"
 #include "engine/cos/document/credential.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/document/open.h"
+#include "engine/cos/image_data.h"
 #include "engine/cos/names.h"
 #include "engine/cos/serialize.h"
 #include "engine/cos/stream_decode.h"
@@ -29,9 +30,36 @@ namespace {
 
 using nlohmann::json;
 
-// What one operation may decode by default; the walk gives each stream this
-// much so that one huge stream does not starve the rest.
-constexpr std::uint64_t kDefaultDecodeBudget = 268435456;
+// How the walk reads one stream's data.
+enum class StreamRoute { Skip, Image, General };
+
+// DCT and JPX data are the renderer's business and the engine does not
+// decode them; unknown and Crypt filters are not decoded on their own either.
+// Image streams, and any stream with a JBIG2 or CCITT fax filter, go through
+// the image decoding with its checks of /Width and /Height.
+StreamRoute route_of(const cos::Stream& stream) {
+  auto chain = cos::checked_filter_chain(stream);
+  // A chain that cannot be read fails in the general decoding, which says why.
+  if (!chain) return StreamRoute::General;
+  bool bilevel = false;
+  for (const cos::FilterSpec& spec : *chain) {
+    switch (spec.kind.variant()) {
+      case filters::FilterKind::Jbig2:
+      case filters::FilterKind::CcittFax:
+        bilevel = true;
+        break;
+      case filters::FilterKind::Dct:
+      case filters::FilterKind::Jpx:
+      case filters::FilterKind::Crypt:
+      case filters::FilterKind::Other:
+        return StreamRoute::Skip;
+      default:
+        break;
+    }
+  }
+  if (bilevel || stream.dict.find_name(cos::names::Subtype) == "Image") return StreamRoute::Image;
+  return StreamRoute::General;
+}
 
 // Texts taken from the file (warnings quote names and versions) may hold
 // bytes that are not UTF-8; they are replaced rather than refused.
@@ -69,7 +97,7 @@ std::optional<cos::Document> open(const CommonOptions& options, std::ostream& er
   return std::move(*document);
 }
 
-json rect_json(const page_tree::Rect& r) { return json::array({r.x0, r.y0, r.x1, r.y1}); }
+json rect_json(const content::Rect& r) { return json::array({r.x0, r.y0, r.x1, r.y1}); }
 
 std::vector<std::string> warnings_of(const cos::Document& document) {
   return document.warnings ? *document.warnings : std::vector<std::string>{};
@@ -169,6 +197,12 @@ int run_walk(const CommonOptions& options, std::ostream& out, std::ostream& err)
     failures.push_back({{"object", number}, {"generation", generation}, {"error", std::move(text)}});
   };
 
+  // One operation's allowances: the default decode budget for the streams
+  // of general filters, and the document's image allowance for images. A
+  // decode the budget refused is listed among the failures with its reason.
+  cos::DecodeBudget budget = cos::DecodeBudget::default_budget();
+  cos::ImageBudget images = document->decode_allowance();
+
   // Loading through a fork keeps the cache small however many objects the
   // file holds.
   cos::DocumentFork fork = document->fork();
@@ -183,24 +217,33 @@ int run_walk(const CommonOptions& options, std::ostream& out, std::ostream& err)
     const cos::Stream* stream = (*loaded)->as_stream();
     if (!stream) continue;
     ++streams;
-    auto chain = cos::checked_filter_chain(*stream);
-    if (chain) {
-      // Image codecs (DCT, JPX, JBIG2, CCITT fax) and unknown filters are
-      // not the general decoders' business: counted, not failed.
-      bool general = true;
-      for (const cos::FilterSpec& spec : *chain) general = general && spec.kind.is_chain_decodable();
-      if (!general) {
+    std::optional<std::string> error;
+    switch (route_of(*stream)) {
+      case StreamRoute::Skip:
         ++skipped;
         continue;
+      case StreamRoute::Image: {
+        // One image may give as much as a whole operation decodes by default.
+        auto decoded =
+            cos::decode_image_data(images, fork.document, *stream, cos::kDefaultDecodeBudget);
+        if (decoded) {
+          decoded_bytes += decoded->size();
+        } else {
+          error = decoded.error().message();
+        }
+        break;
+      }
+      case StreamRoute::General: {
+        auto decoded = budget.decode_stream(fork.document, *stream, cos::kUnboundedDecode);
+        if (decoded) {
+          decoded_bytes += decoded->bytes.size();
+        } else {
+          error = decoded.error().message();
+        }
+        break;
       }
     }
-    const cos::DecodingStream decoding = cos::stream_for_decoding(fork.document, *stream);
-    auto decoded = cos::decode_stream_data(*decoding, kDefaultDecodeBudget);
-    if (!decoded) {
-      fail(number, generation, decoded.error().message());
-      continue;
-    }
-    decoded_bytes += decoded->size();
+    if (error) fail(number, generation, std::move(*error));
   }
 
   json result = {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/cos/detail/utf8.h"
+#include "engine/base/utf8.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/document/open.h"
 #include "engine/cos/document/repair.h"
@@ -28,14 +28,14 @@ std::string trim_unicode_white_space(const std::string& text) {
   std::size_t end = text.size();
   // Leading.
   while (begin < end) {
-    const detail::Utf8Step step = detail::decode_utf8(text, begin);
+    const Utf8Char step = decode_utf8(text, begin);
     if (!is_unicode_white_space(step.code_point)) break;
     begin += step.length;
   }
   // Trailing: walk forward remembering where the last non-space character ended.
   std::size_t last = begin;
   for (std::size_t p = begin; p < end;) {
-    const detail::Utf8Step step = detail::decode_utf8(text, p);
+    const Utf8Char step = decode_utf8(text, p);
     p += step.length;
     if (!is_unicode_white_space(step.code_point)) last = p;
   }
@@ -46,7 +46,7 @@ std::string trim_unicode_white_space(const std::string& text) {
 std::string version_after_header(ByteSpan file, std::uint64_t header) {
   const std::size_t from = std::min<std::size_t>(header + 5, file.size());
   const std::size_t to = std::min<std::size_t>(header + 8, file.size());
-  return trim_unicode_white_space(detail::lossy_utf8(as_chars(file.subspan(from, to - from))));
+  return trim_unicode_white_space(lossy_utf8(as_chars(file.subspan(from, to - from))));
 }
 
 bool index_lists_anything(const XrefIndex& index) {

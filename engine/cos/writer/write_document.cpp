@@ -5,11 +5,11 @@
 
 #include "engine/cos/document.h"
 #include "engine/cos/document/cache.h"
+#include "engine/cos/document/crypt_object.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/names.h"
 #include "engine/cos/serialize.h"
 #include "engine/cos/stream_decode.h"
-#include "engine/cos/writer/detail/write_crypt.h"
 #include "engine/cos/writer/xref_output.h"
 
 namespace pdfdrell::cos {
@@ -122,7 +122,7 @@ Expected<void, CosError> check_embedded_file_security(const Document& document) 
   } else {
     for (const auto& [number, entry] : document.objects) {
       if (entry.is_deleted() || !entry.object || !entry.object->is_stream()) continue;
-      if (writer_detail::stream_needs_file_key(document, entry.object->stream().dict)) {
+      if (document.stream_needs_file_key(entry.object->stream().dict)) {
         reason = "an edited or added embedded file can't be encrypted";
         break;
       }
@@ -170,8 +170,9 @@ SharedObject encrypt_for_write(const Document& document,
       document.unencrypted_objects->contains(*document_number)) {
     return object;
   }
-  return make_shared_object(writer_detail::encrypt_object(*handler, *object, written_number,
-                                                          generation, document.security_changed));
+  const CryptMode mode = document.security_changed ? CryptMode::EncryptNew : CryptMode::EncryptAsRead;
+  return make_shared_object(
+      crypt_object(document, *handler, *object, written_number, generation, mode));
 }
 
 Expected<SharedObject, CosError> object_for_write(DocumentFork& fork, std::uint32_t number,

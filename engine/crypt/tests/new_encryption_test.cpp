@@ -111,7 +111,7 @@ TEST(SetupNewEncryption, PermissionBits) {
   };
   for (const LevelCase& level : kLevels) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << level.what << " permissions " << c.permissions);
+      SCOPED_TRACE(::testing::Message() << level.what << " permissions " << c.permissions);
       NewEncryption r = request(level.level);
       r.permissions = c.permissions;
       SharedSecurityHandler h = setup_new_encryption(r, kId);
@@ -251,7 +251,7 @@ std::string encryption_dictionary(const SecurityDictionary& d) {
 TEST(SetupNewEncryption, QpdfReadsWhatWeEncrypt) {
   using namespace test_support;
   if (!qpdf_available()) GTEST_SKIP() << "qpdf is not installed";
-  TempDir dir;
+  testing::TempDir dir;
   const std::string title = "Secret title";
   const std::string content = "BT /F1 12 Tf 72 700 Td (Hello, world) Tj ET";
   for (const LevelCase& c : kLevels) {
@@ -268,39 +268,38 @@ TEST(SetupNewEncryption, QpdfReadsWhatWeEncrypt) {
     const ByteVector stored_stream =
         crypt_object_data(*h, stream_method, 4, 0, bytes_of(content), Direction::Encrypt);
 
-    const auto file = dir.path() / "ours.pdf";
-    std::ofstream(file, std::ios::binary) << make_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R /TestData 4 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
-         "<< /Title <" + to_hex(stored_title) + "> >>",
-         "<< /Length " + std::to_string(stored_stream.size()) + " >>\nstream\n" +
-             std::string(as_chars(stored_stream)) + "\nendstream",
-         encryption_dictionary(h->dictionary())},
-        "/Info 3 0 R /Encrypt 5 0 R /ID [<" + to_hex(kId) + "> <" + to_hex(kId) + ">]");
-    const std::string quoted = shell_quote(file.string());
+    testing::PdfBuilder b("1.4");
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R /TestData 4 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    b.object(3, "<< /Title <" + to_hex(stored_title) + "> >>");
+    b.stream(4, "", as_chars(stored_stream));
+    b.object(5, encryption_dictionary(h->dictionary()));
+    b.trailer("/Root 1 0 R /Info 3 0 R /Encrypt 5 0 R /ID [<" + to_hex(kId) + "> <" + to_hex(kId) +
+              ">]");
+    const std::string file = (dir / "ours.pdf").string();
+    testing::write_file(file, b.build());
 
-    auto check = run("qpdf --check --password=" + shell_quote("us er") + " " + quoted);
+    auto check = qpdf({"--check", "--password=us er", file});
     ASSERT_TRUE(check);
     EXPECT_NE(check->find("No syntax or stream encoding errors"), std::string::npos) << *check;
 
-    auto info = run("qpdf --show-object=3 --password=" + shell_quote("us er") + " " + quoted);
+    auto info = qpdf({"--show-object=3", "--password=us er", file});
     ASSERT_TRUE(info);
     EXPECT_EQ(string_bytes(MiniParser(*info).value().find("Title")), bytes_of(title));
-    auto data = run("qpdf --show-object=4 --filtered-stream-data --password=" + shell_quote("ow(n)er") +
-                    " " + quoted);
+    auto data = qpdf({"--show-object=4", "--filtered-stream-data", "--password=ow(n)er", file});
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, content);
 
-    auto owner = run("qpdf --show-encryption --show-encryption-key --password=" + shell_quote("ow(n)er") +
-                     " " + quoted);
+    auto owner = qpdf({"--show-encryption", "--show-encryption-key", "--password=ow(n)er", file});
     ASSERT_TRUE(owner);
     EXPECT_NE(owner->find("Supplied password is owner password"), std::string::npos) << *owner;
     EXPECT_NE(owner->find("Encryption key = " + to_hex(h->file_key())), std::string::npos) << *owner;
-    auto user = run("qpdf --show-encryption --password=" + shell_quote("us er") + " " + quoted);
+    auto user = qpdf({"--show-encryption", "--password=us er", file});
     ASSERT_TRUE(user);
     EXPECT_NE(user->find("Supplied password is user password"), std::string::npos) << *user;
     EXPECT_NE(user->find("print low resolution: not allowed"), std::string::npos) << *user;
     EXPECT_NE(user->find("extract for any purpose: allowed"), std::string::npos) << *user;
-    EXPECT_FALSE(run("qpdf --check --password=wrong " + quoted + " >/dev/null"));
+    EXPECT_FALSE(qpdf({"--check", "--password=wrong", file}));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/crypt/ciphers.h"
 #include "engine/crypt/tests/fixtures.h"
@@ -142,23 +144,27 @@ TEST(ObjectCrypt, NoKeyOrNoMethodLeavesDataAlone) {
 TEST(ObjectCrypt, DecryptsWhatQpdfWrites) {
   using namespace test_support;
   if (!qpdf_available()) GTEST_SKIP() << "qpdf is not installed";
-  TempDir dir;
+  testing::TempDir dir;
   const std::string title = "A title (with parentheses) and \\ backslash";
   const std::string content = "BT /F1 12 Tf 72 700 Td (Hello, world) Tj ET";
-  const auto plain = dir.path() / "plain.pdf";
-  std::ofstream(plain, std::ios::binary) << make_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R /TestData 4 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
-       "<< /Title (A title \\(with parentheses\\) and \\\\ backslash) >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
-      "/Info 3 0 R");
+  const std::string plain = (dir / "plain.pdf").string();
+  testing::PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R /TestData 4 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.object(3, "<< /Title (A title \\(with parentheses\\) and \\\\ backslash) >>");
+  b.stream(4, "", content);
+  b.trailer("/Root 1 0 R /Info 3 0 R");
+  testing::write_file(plain, b.build());
 
-  const char* levels[] = {"40", "128", "128 --use-aes=y", "256"};
-  for (const char* level : levels) {
-    SCOPED_TRACE(level);
-    const auto file = dir.path() / "encrypted.pdf";
-    ASSERT_TRUE(run(std::string("qpdf --allow-weak-crypto --object-streams=disable "
-                                "--compress-streams=n --encrypt u o ") +
-                    level + " -- " + shell_quote(plain.string()) + " " + shell_quote(file.string())));
+  const std::vector<std::string> levels[] = {{"40"}, {"128"}, {"128", "--use-aes=y"}, {"256"}};
+  for (const std::vector<std::string>& level : levels) {
+    SCOPED_TRACE(level[0] + (level.size() > 1 ? " " + level[1] : ""));
+    const std::string file = (dir / "encrypted.pdf").string();
+    std::vector<std::string> args = {"--allow-weak-crypto", "--object-streams=disable",
+                                     "--compress-streams=n", "--encrypt", "u", "o"};
+    args.insert(args.end(), level.begin(), level.end());
+    args.insert(args.end(), {"--", plain, file});
+    ASSERT_TRUE(qpdf(args));
     auto encryption = read_encryption(file, "o");
     ASSERT_TRUE(encryption);
     auto handler = authenticate(encryption->dictionary, encryption->first_id, "u");
@@ -167,16 +173,14 @@ TEST(ObjectCrypt, DecryptsWhatQpdfWrites) {
     const bool filters = h.dictionary().v >= 4;
 
     // qpdf may renumber: find the objects through the trailer and the catalog.
-    const PdfValue trailer = MiniParser(*run("qpdf --password=u --show-object=trailer " +
-                                             shell_quote(file.string()))).value();
+    const PdfValue trailer = MiniParser(*qpdf({"--password=u", "--show-object=trailer", file})).value();
     const auto info_number = static_cast<std::uint32_t>(trailer.find("Info")->number);
     const auto root_number = static_cast<std::uint32_t>(trailer.find("Root")->number);
-    const PdfValue root = MiniParser(*run("qpdf --password=u --show-object=" +
-                                          std::to_string(root_number) + " " +
-                                          shell_quote(file.string()))).value();
+    const PdfValue root = MiniParser(
+        *qpdf({"--password=u", "--show-object=" + std::to_string(root_number), file})).value();
     const auto stream_number = static_cast<std::uint32_t>(root.find("TestData")->number);
 
-    const std::string bytes = read_file(file);
+    const std::string bytes = testing::read_file(file);
     auto object_text = [&](std::uint32_t number) {
       const std::string header = "\n" + std::to_string(number) + " 0 obj";
       const std::size_t at = bytes.find(header);

@@ -4,32 +4,12 @@
 
 #include <string>
 
-#include "engine/crypt/detail/utf8.h"
 #include "engine/crypt/tests/test_bytes.h"
 
 namespace pdfdrell::crypt {
 namespace {
 
 using test_support::bytes_of;
-
-TEST(PdfdocByte, MapsLatin1AndTheSpecialCodes) {
-  struct Case {
-    char32_t c;
-    std::optional<std::uint8_t> byte;
-  };
-  const Case cases[] = {
-      {U'A', 0x41},      {0x00, 0x00},       {0x17, 0x17},       {0x18, std::nullopt},
-      {0x1F, std::nullopt}, {0x7F, 0x7F},    {0x80, std::nullopt}, {0x9F, std::nullopt},
-      {0xA0, std::nullopt}, {0xA1, 0xA1},    {0xAD, 0xAD},       {0xFF, 0xFF},
-      {0x02D8, 0x18},    {0x02DC, 0x1F},     {0x2022, 0x80},     {0x017E, 0x9E},
-      {0x20AC, 0xA0},    {0x0141, 0x95},     {0xFB02, 0x94},     {0x4E2D, std::nullopt},
-      {0x0301, std::nullopt}, {0x1F600, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<std::uint32_t>(c.c));
-    EXPECT_EQ(pdfdoc_byte(c.c), c.byte);
-  }
-}
 
 TEST(PdfdocPassword, DropsUnmappedCharactersAndStopsAt32Bytes) {
   EXPECT_EQ(pdfdoc_password("caf\xC3\xA9"), (ByteVector{'c', 'a', 'f', 0xE9}));
@@ -80,21 +60,6 @@ TEST(PadPassword, CompletesWithThePaddingString) {
   expected.insert(expected.end(), kPasswordPadding.begin(), kPasswordPadding.begin() + 29);
   EXPECT_EQ(pad_password(bytes_of("abc")), expected);
   EXPECT_EQ(pad_password(ByteVector(40, 'z')), ByteVector(32, 'z'));
-}
-
-TEST(LossyUtf8, ReplacesEachBrokenSequenceOnce) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"Standard", "Standard"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                  // truncated sequence: one replacement
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong form: two
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(detail::lossy_utf8(c.in), c.out);
 }
 
 }  // namespace

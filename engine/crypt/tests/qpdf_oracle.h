@@ -1,96 +1,39 @@
 // qpdf as an oracle: it writes encrypted files, and we read back the
-// encryption dictionary and file key it reports.
+// encryption dictionary and file key it reports. Running it and the files
+// around it are the shared test support's; what is read back is ours.
 #pragma once
-
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/crypt/security_dictionary.h"
 #include "engine/crypt/tests/test_bytes.h"
+#include "tools/testing/pdf_builder.h"
+#include "tools/testing/peer.h"
 
 namespace pdfdrell::crypt::test_support {
 
-inline bool qpdf_available() { return std::system("qpdf --version >/dev/null 2>&1") == 0; }
+inline bool qpdf_available() { return testing::peer_available("qpdf"); }
 
-inline std::string shell_quote(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out.push_back(c);
-  }
-  return out + "'";
-}
-
-// Standard output of a shell command; nothing when it could not run.
-inline std::optional<std::string> run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  // qpdf exits with 3 for warnings, which is still a result.
-  if (status == -1 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
-    return std::nullopt;
-  }
-  return out;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pdfdrell-crypt-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A PDF of the given objects (numbered from 1, the first the catalog) with a
-// correct cross-reference table.
-inline std::string make_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra = "") {
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailer_extra +
-         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+// qpdf's standard output; nothing when it failed. Its status 3 (warnings
+// only) still gives a result.
+inline std::optional<std::string> qpdf(std::vector<std::string> args) {
+  args.insert(args.begin(), "qpdf");
+  testing::PeerResult r = testing::run_peer(args);
+  if (r.exit_code != 0 && r.exit_code != 3) return std::nullopt;
+  return r.out;
 }
 
 inline std::string minimal_pdf() {
-  return make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  testing::PdfBuilder b("1.4");
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.trailer("/Root 1 0 R");
+  return b.build();
 }
 
 // Just enough of PDF syntax for qpdf's --show-object output.
@@ -249,15 +192,15 @@ inline std::int64_t integer(const PdfValue* v, std::int64_t fallback) {
 // the way the object model fills a SecurityDictionary.
 inline std::optional<QpdfEncryption> read_encryption(const std::filesystem::path& file,
                                                      std::string_view password) {
-  const std::string pw = " --password=" + shell_quote(password) + " " + shell_quote(file.string());
-  auto trailer_text = run("qpdf --show-object=trailer" + pw);
+  const std::string pw = "--password=" + std::string(password);
+  auto trailer_text = qpdf({"--show-object=trailer", pw, file.string()});
   if (!trailer_text) return std::nullopt;
   const PdfValue trailer = MiniParser(*trailer_text).value();
   const PdfValue* encrypt = trailer.find("Encrypt");
   const PdfValue* id = trailer.find("ID");
   if (encrypt == nullptr || encrypt->kind != PdfValue::Kind::Reference) return std::nullopt;
-  auto encrypt_text =
-      run("qpdf --show-object=" + std::to_string(static_cast<int>(encrypt->number)) + pw);
+  auto encrypt_text = qpdf(
+      {"--show-object=" + std::to_string(static_cast<int>(encrypt->number)), pw, file.string()});
   if (!encrypt_text) return std::nullopt;
   const PdfValue e = MiniParser(*encrypt_text).value();
 
@@ -302,8 +245,8 @@ inline std::optional<QpdfEncryption> read_encryption(const std::filesystem::path
 // The file key qpdf derives with a password, in lower-case hex.
 inline std::optional<std::string> qpdf_file_key(const std::filesystem::path& file,
                                                 std::string_view password) {
-  auto out = run("qpdf --show-encryption --show-encryption-key --password=" + shell_quote(password) +
-                 " " + shell_quote(file.string()));
+  auto out = qpdf({"--show-encryption", "--show-encryption-key",
+                   "--password=" + std::string(password), file.string()});
   if (!out) return std::nullopt;
   const std::string marker = "Encryption key = ";
   const std::size_t at = out->find(marker);

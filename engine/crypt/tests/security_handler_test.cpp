@@ -156,7 +156,7 @@ TEST(Authenticate, UnusualKeyLengths) {
   const Case cases[] = {{2, 128, 5}, {3, 40, 5}, {3, 47, 5}, {3, 0, 5}, {3, -8, 5}, {3, 96, 12},
                         {3, 4096, 16}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "R" << c.r << " length " << c.length);
+    SCOPED_TRACE(::testing::Message() << "R" << c.r << " length " << c.length);
     auto opened = authenticate(make_r2_r4(c.r, c.length, bytes_of("u"), bytes_of("o"), id), id, "u");
     ASSERT_TRUE(opened);
     EXPECT_EQ((*opened)->file_key().size(), c.key_size);

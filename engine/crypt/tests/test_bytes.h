@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/ascii.h"
 #include "engine/base/bytes.h"
 
 namespace pdfdrell::crypt::test_support {
@@ -12,11 +13,8 @@ inline ByteVector from_hex(std::string_view hex) {
   ByteVector out;
   int high = -1;
   for (char c : hex) {
-    int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else continue;
+    const int v = hex_digit_value(static_cast<unsigned char>(c));
+    if (v < 0) continue;
     if (high < 0) {
       high = v;
     } else {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/fonts/detail/utf8.h"
+#include "engine/base/utf8.h"
 
 namespace pdfdrell::fonts::detail {
 
@@ -26,19 +26,9 @@ Utf16Row to_utf16(std::string_view text) {
   row.byte_of.reserve(text.size() + 1);
   std::size_t at = 0;
   while (at < text.size()) {
-    auto decoded = decode_utf8_at(text, at);
-    char32_t c = decoded ? decoded->character : 0xFFFD;
-    std::size_t length = decoded ? decoded->length : 1;
-    if (c >= 0x10000) {
-      row.units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      row.units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-      row.byte_of.push_back(at);
-      row.byte_of.push_back(at);
-    } else {
-      row.units.push_back(static_cast<char16_t>(c));
-      row.byte_of.push_back(at);
-    }
-    at += length;
+    const std::size_t start = at;
+    const std::size_t added = append_utf16(row.units, next_code_point_bytewise(text, at));
+    row.byte_of.insert(row.byte_of.end(), added, start);
   }
   row.byte_of.push_back(text.size());
   return row;
@@ -55,7 +45,7 @@ int paragraph_level(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     auto decoded = decode_utf8_at(text, at);
-    char32_t c = decoded ? decoded->character : 0xFFFD;
+    char32_t c = decoded ? decoded->code_point : 0xFFFD;
     at += decoded ? decoded->length : 1;
     switch (u_charDirection(static_cast<UChar32>(c))) {
       case U_LEFT_TO_RIGHT:

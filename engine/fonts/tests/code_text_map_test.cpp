@@ -224,7 +224,7 @@ TEST(MacRomanCodeText, NeedsBothMapsAndTheStandardName) {
 
 struct FontDoc {
   cos::Document document = cos::Document::create();
-  DecodeBudget budget = DecodeBudget::default_budget();
+  cos::DecodeBudget budget = cos::DecodeBudget::default_budget();
 
   Object add(Object o) {
     std::uint32_t n = document.next_object_number();
@@ -304,7 +304,7 @@ TEST(ReadCodeTextMap, ToUnicodeOverridesAndIdentityOnlyForType0) {
 
 TEST(ReadCodeTextMap, ASpentBudgetIsReported) {
   FontDoc doc;
-  doc.budget = DecodeBudget::make(10, 0);
+  doc.budget = cos::DecodeBudget::create(10, 0);
   Dictionary font{{"ToUnicode", doc.stream("1 beginbfchar <41> <0058> endbfchar")}};
   CodeTextMap map = doc.read(font, true);
   EXPECT_TRUE(doc.refused);

@@ -77,7 +77,7 @@ TEST(EmbeddedProgram, GivesASubsetWithoutUnicodeMapOneFromItsCodes) {
   EXPECT_EQ(file_checksum(*repaired), 0xB1B0AFBAu);
 
   // A spent budget gives nothing.
-  DecodeBudget spent = DecodeBudget::make(4, 0);
+  cos::DecodeBudget spent = cos::DecodeBudget::create(4, 0);
   EXPECT_FALSE(load_embedded_font_program(doc.document, font, spent));
 }
 

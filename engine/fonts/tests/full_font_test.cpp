@@ -150,20 +150,20 @@ TEST(DecodeFontStream, ChargesTheBudgetAndReportsRefusals) {
   cos::Document document = cos::Document::create();
   ByteVector big = program_bytes(200000, 5);
   cos::Stream stream = cos::make_flate_stream({}, big);
-  DecodeBudget budget = DecodeBudget::default_budget();
+  cos::DecodeBudget budget = cos::DecodeBudget::default_budget();
   FontStreamContext context{document, budget};
   // 128 KiB a filter: this one filter may not give 200,000 bytes.
   EXPECT_FALSE(decode_font_stream(context, stream));
   EXPECT_FALSE(context.budget_refused);
   EXPECT_EQ(decode_font_stream(context, stream, 1 << 20), big);
-  EXPECT_LT(budget.remaining, budget.limit);
+  EXPECT_LT(budget.remaining(), budget.limit());
 
-  DecodeBudget small = DecodeBudget::make(1000, 0);
+  cos::DecodeBudget small = cos::DecodeBudget::create(1000, 0);
   FontStreamContext tight{document, small};
   EXPECT_FALSE(decode_font_stream(tight, stream, 1 << 20));
   EXPECT_TRUE(tight.budget_refused);
-  EXPECT_EQ(small.refused, 1u);
-  EXPECT_EQ(small.remaining, 0u);
+  EXPECT_EQ(small.refused(), 1u);
+  EXPECT_EQ(small.remaining(), 0u);
 }
 
 }  // namespace

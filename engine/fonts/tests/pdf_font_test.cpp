@@ -19,7 +19,7 @@ using cos::Object;
 
 struct FontDoc {
   cos::Document document = cos::Document::create();
-  DecodeBudget budget = DecodeBudget::default_budget();
+  cos::DecodeBudget budget = cos::DecodeBudget::default_budget();
 
   Object add(Object o) {
     std::uint32_t n = document.next_object_number();
@@ -253,7 +253,7 @@ TEST(PdfFont, RealDocumentsRoundTrip) {
       const Dictionary* dict = object->as_dictionary();
       if (!dict || dict->find_name("Type") != "Font" || !dict->find_name("Subtype")) continue;
       SCOPED_TRACE(std::string(file) + " object " + std::to_string(number));
-      DecodeBudget budget = DecodeBudget::default_budget();
+      cos::DecodeBudget budget = cos::DecodeBudget::default_budget();
       FontStreamContext context{*document, budget};
       PdfFont font = load_pdf_font(context, *dict);
       ++fonts;

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto document = cos::open_document(bytes, cos::Credential::none());
   if (!document) return 0;
   for (const page_tree::InheritedPage& page : page_tree::walk_page_tree(*document)) {
-    const page_tree::Rect media = page_tree::page_media_box(page.dict, *document);
-    const page_tree::Rect box = page_tree::page_visible_box(page.dict, *document);
+    const content::Rect media = page_tree::page_media_box(page.dict, *document);
+    const content::Rect box = page_tree::page_visible_box(page.dict, *document);
     require(box.x0 >= media.x0 && box.x1 <= media.x1 && box.y0 >= media.y0 && box.y1 <= media.y1);
     require(box.x1 > box.x0 && box.y1 > box.y0);
     const int rotation = page_tree::page_rotation(page.dict, *document);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(unit >= 1 && unit <= page_tree::kMaxUserUnit);
     const auto [w, h] = page_tree::page_display_size(page.dict, *document);
     require(w > 0 && h > 0);
-    const page_tree::Matrix m = page_tree::page_display_matrix(page.dict, *document);
+    const content::Matrix m = page_tree::page_display_matrix(page.dict, *document);
     require(std::isfinite(m.e) && std::isfinite(m.f));
   }
   return 0;

@@ -8,7 +8,7 @@
 
 #include "engine/page_tree/tests/doc_fixture.h"
 
-namespace pdfdrell::page_tree {
+namespace pdfdrell::content {
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << "[" << r.x0 << " " << r.y0 << " " << r.x1 << " " << r.y1 << "]";
@@ -18,7 +18,13 @@ std::ostream& operator<<(std::ostream& os, const Matrix& m) {
             << "]";
 }
 
+}  // namespace pdfdrell::content
+
+namespace pdfdrell::page_tree {
 namespace {
+
+using content::Matrix;
+using content::Rect;
 
 using testing::parse;
 

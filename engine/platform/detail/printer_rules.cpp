@@ -1,6 +1,7 @@
 #include "engine/platform/detail/printer_rules.h"
 
-#include "engine/platform/detail/utf8.h"
+#include "engine/base/utf8.h"
+#include "engine/platform/detail/ascii_text.h"
 
 namespace pdfdrell::platform {
 namespace {
@@ -65,37 +66,13 @@ Expected<std::u16string, PrinterError> printer_name_utf16(std::string_view name)
     return make_unexpected(settings_error(kNameHasNulText));
   }
   std::u16string out;
-  for (std::size_t i = 0; i < name.size();) {
-    const auto c = decode_utf8_at(name, i);
-    const char32_t cp = c ? c->code_point : 0xFFFD;
-    i += c ? c->length : 1;
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
+  for (std::size_t i = 0; i < name.size();) append_utf16(out, next_code_point_bytewise(name, i));
   out += u'\0';
   return out;
 }
 
 std::string utf16_to_utf8(std::u16string_view units) {
-  units = units.substr(0, std::min(units.find(u'\0'), kMaxNameUnits));
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, u);
-    }
-  }
-  return out;
+  return pdfdrell::utf16_to_utf8(units.substr(0, std::min(units.find(u'\0'), kMaxNameUnits)));
 }
 
 PrinterError printer_call_failed(std::string_view what, std::string_view system_text) {

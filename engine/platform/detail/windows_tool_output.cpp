@@ -1,13 +1,13 @@
 #include "engine/platform/detail/windows_tool_output.h"
 
-#include "engine/platform/detail/utf8.h"
+#include "engine/base/ascii.h"
+#include "engine/base/utf8.h"
+#include "engine/platform/detail/ascii_text.h"
 
 namespace pdfdrell::platform::detail {
 namespace {
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex(char c) { return hex_digit_value(c) >= 0; }
 
 // The second line carries dash-separated byte pairs ("01-00-14-80", "+5")
 // that are checked for shape only.
@@ -42,7 +42,7 @@ bool is_sid_text(std::string_view text) {
 }
 
 Expected<std::string, SystemError> parse_whoami_sid(std::string_view output) {
-  const std::string text = utf8_lossy(output);
+  const std::string text = lossy_utf8_bytewise(output);
   std::string_view line = trim_ascii_space(text);
   if (const std::size_t comma = line.rfind(','); comma != std::string_view::npos) {
     line = line.substr(comma + 1);
@@ -61,7 +61,7 @@ Expected<std::string, SystemError> parse_acl_readback(std::string_view output) {
     return make_unexpected(own_error(SystemErrorKind::Other,
                                      "PowerShell could not read the file's owner and access list"));
   };
-  const std::string text = utf8_lossy(output);
+  const std::string text = lossy_utf8_bytewise(output);
   const std::size_t newline = text.find('\n');
   if (newline == std::string::npos) return unreadable();
   const std::string_view descriptor = trim_ascii_space(std::string_view(text).substr(0, newline));

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/bytes.h"
+#include "engine/filters/encode.h"
 #include "tools/testing/pdf_builder.h"
 #include "tools/testing/peer.h"
 
@@ -197,6 +199,61 @@ TEST_F(Probe, WalkCountsStreamsDecodedBytesAndFailures) {
   EXPECT_EQ(walk["failures"], 1);
   EXPECT_EQ(walk["errors"], json::parse(R"([{"object": 7, "generation": 0, "error":
       "stream data could not be decoded: unsupported filter: /Filter is not a name or an array of names"}])"));
+}
+
+// JBIG2 and CCITT fax images are decoded with the image checks; DCT and JPX
+// data are left to the renderer and counted as skipped.
+TEST_F(Probe, WalkDecodesBilevelImagesAndSkipsDctAndJpx) {
+  const std::string image = "/Type /XObject /Subtype /Image /Width 16 /Height 2 /BitsPerComponent 1 ";
+  PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  // Group 4: each all-white row is one vertical-mode code, the bit 1.
+  b.stream(3, image + "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 >>", "\xC0");
+  // An embedded JBIG2 page 16 × 2: its page information and end-of-page segments.
+  b.stream(4, image + "/Filter [/ASCIIHexDecode /JBIG2Decode]",
+           "00000000 30 00 01 00000013 00000010 00000002 00000000 00000000 00 0000"
+           "00000001 31 00 01 00000000>");
+  b.stream(5, image + "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 8 >>", "\xC0");
+  b.stream(6, "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /Filter /ASCIIHexDecode",
+           "01020304>");
+  b.stream(7, "/Filter /JPXDecode", "xx");
+  b.stream(8, "/Filter [/FlateDecode /DCTDecode]", "xx");
+  b.trailer("/Root 1 0 R");
+  PeerResult r = probe({"walk", write("images.pdf", b.build()).string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const json walk = json::parse(r.out);
+  EXPECT_EQ(walk["streams"], 6);
+  EXPECT_EQ(walk["skipped_streams"], 2);
+  EXPECT_EQ(walk["decoded_bytes"], 2 * 2 + 2 * 2 + 4);  // two rows of two bytes, twice
+  EXPECT_EQ(walk["errors"], json::parse(R"([{"object": 5, "generation": 0, "error":
+      "stream data could not be decoded: a fax image's /Columns aren't its /Width"}])"));
+}
+
+// The walk is one operation: its streams share the default 256 MiB budget, so
+// the second of two streams of 150 MiB is refused rather than decoded.
+TEST_F(Probe, WalkDecodesWithinOneDefaultBudget) {
+  const ByteVector zeros(150u << 20, 0);
+  auto flate = filters::encode_stream(filters::FilterKind::Flate, {}, zeros);
+  ASSERT_TRUE(flate.has_value());
+  const std::string data(as_chars(*flate));
+  PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.stream(3, "/Filter /FlateDecode", data);
+  b.stream(4, "/Filter /FlateDecode", data);
+  b.stream(5, "", "after");
+  b.trailer("/Root 1 0 R");
+  PeerResult r = probe({"walk", write("big.pdf", b.build()).string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const json walk = json::parse(r.out);
+  EXPECT_EQ(walk["streams"], 3);
+  EXPECT_EQ(walk["decoded_bytes"], 150u << 20);
+  EXPECT_EQ(walk["errors"], json::parse(R"([
+      {"object": 4, "generation": 0, "error":
+       "stream data could not be decoded: decoded output exceeds the limit of 268435456 bytes"},
+      {"object": 5, "generation": 0, "error":
+       "stream data could not be decoded: decoded output exceeds the limit of 268435456 bytes"}])"));
 }
 
 TEST_F(Probe, SaveAppendsAnUpdateOrWritesInFullAndQpdfAcceptsBoth) {
