@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
 #include "engine/crypt/ciphers.h"
 #include "engine/crypt/object_crypt.h"
 #include "engine/crypt/passwords.h"
@@ -175,17 +180,55 @@ TEST(SetupNewEncryption, SameRequestGivesSameValues) {
   }
 }
 
-TEST(SetupNewEncryption, EmptyOwnerPasswordTakesTheUserPassword) {
+// An owner password that opens like the empty one would give anyone owner
+// rights; the engine never asks for one, so it is an internal fault.
+TEST(SetupNewEncryption, RefusesAnOwnerPasswordThatOpensLikeTheEmptyOne) {
   for (const LevelCase& c : kLevels) {
     SCOPED_TRACE(c.what);
-    SharedSecurityHandler h = setup_new_encryption(request(c.level, "user", ""), kId);
-    SharedSecurityHandler same = setup_new_encryption(request(c.level, "user", "user"), kId);
-    EXPECT_EQ(h->dictionary().o, same->dictionary().o);
-    // The user password has owner rights; no password, or the empty one, opens nothing.
+    EXPECT_THROW(setup_new_encryption(request(c.level, "user", ""), kId), std::invalid_argument);
+    EXPECT_THROW(setup_new_encryption(request(c.level, "", ""), kId), std::invalid_argument);
+  }
+  // U+00AD is mapped to nothing by SASLprep; U+4E00 has no PDFDocEncoding byte.
+  EXPECT_THROW(setup_new_encryption(request(EncryptionLevel::Aes256, "user", "\xC2\xAD"), kId),
+               std::invalid_argument);
+  EXPECT_THROW(setup_new_encryption(request(EncryptionLevel::Rc4Key128, "user", "\xE4\xB8\x80"), kId),
+               std::invalid_argument);
+}
+
+TEST(GeneratedOwnerPassword, ThirtyTwoPrintableAsciiCharactersDrawnEvenly) {
+  std::set<char> seen;
+  std::set<std::string> passwords;
+  for (int i = 0; i < 200; ++i) {
+    const std::optional<std::string> p = generated_owner_password();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->size(), 32u);
+    for (char ch : *p) {
+      ASSERT_GE(ch, 0x20);
+      ASSERT_LE(ch, 0x7E);
+      seen.insert(ch);
+    }
+    passwords.insert(*p);
+  }
+  EXPECT_EQ(passwords.size(), 200u);
+  // 6,400 characters miss one of 95 with a chance below 1e-27.
+  EXPECT_EQ(seen.size(), 95u);
+}
+
+// Protecting with only an open password: the generated owner password, not
+// the open one, carries owner rights, at every level.
+TEST(GeneratedOwnerPassword, OnlyItOpensWithOwnerRights) {
+  for (const LevelCase& c : kLevels) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::string> generated = generated_owner_password();
+    ASSERT_TRUE(generated);
+    NewEncryption r = request(c.level, "user", *generated);
+    SharedSecurityHandler h = setup_new_encryption(r, kId);
     auto user = authenticate(h->dictionary(), kId, "user");
     ASSERT_TRUE(user);
-    EXPECT_FALSE((*user)->restricted());
-    EXPECT_EQ(authenticate(h->dictionary(), kId, std::nullopt).error(), CryptError::wrong_password());
+    EXPECT_TRUE((*user)->restricted());
+    auto owner = authenticate(h->dictionary(), kId, *generated);
+    ASSERT_TRUE(owner);
+    EXPECT_FALSE((*owner)->restricted());
     EXPECT_EQ(authenticate(h->dictionary(), kId, "").error(), CryptError::wrong_password());
   }
 }
