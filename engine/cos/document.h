@@ -19,12 +19,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/detail/guarded.h"
 #include "engine/cos/document/cache.h"
 #include "engine/cos/document/object_stream.h"
@@ -82,7 +81,7 @@ using RepairMap = std::map<std::uint32_t, RepairLocation>;
 // hold it weakly; changing the security state gives the document a new one.
 struct StateToken {};
 
-using Jbig2GlobalsCache = std::unordered_map<std::uint32_t, std::shared_ptr<const ByteVector>>;
+using Jbig2GlobalsCache = KeyedMap<std::uint32_t, std::shared_ptr<const ByteVector>>;
 
 // The sorted offsets of every "endstream" keyword in the file, found by one
 // scan the first time any thread needs them.
@@ -221,7 +220,7 @@ class Document {
   std::shared_ptr<detail::Guarded<UnreadableStore>> unreadable;
   std::shared_ptr<detail::Guarded<Jbig2GlobalsCache>> jbig2_globals_cache;
   std::shared_ptr<const std::set<std::uint32_t>> unencrypted_objects;
-  std::shared_ptr<detail::Guarded<std::unordered_set<std::uint32_t>>> searched_numbers;
+  std::shared_ptr<detail::Guarded<KeyedSet<std::uint32_t>>> searched_numbers;
   std::shared_ptr<const LazyHeaderPositions> header_positions;
   std::uint64_t decode_limit = kFullDecodeLimit;
   ObjectTable objects;

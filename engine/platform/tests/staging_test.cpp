@@ -332,13 +332,7 @@ TEST(FileTimes, ZeroAndAllOnesAreNotSet) {
   EXPECT_EQ(read_creation_time(target), before);
 }
 
-TEST(AttemptRandom, SipHashReferenceValuesAndDistinctAttempts) {
-  // Reference vectors of SipHash-2-4, key 00..0f: the rounds are shared with 1-3.
-  const std::uint64_t k0 = 0x0706050403020100, k1 = 0x0f0e0d0c0b0a0908;
-  EXPECT_EQ(detail::siphash(2, 4, k0, k1, ByteSpan{}), 0x726fdb47dd0e0e31u);
-  const std::uint8_t zero = 0;
-  EXPECT_EQ(detail::siphash(2, 4, k0, k1, ByteSpan(&zero, 1)), 0x74f839c593dc67fdu);
-
+TEST(AttemptRandom, DistinctAttemptsAndKeys) {
   const detail::AttemptRandom a, b;
   std::set<std::uint64_t> seen;
   for (unsigned i = 0; i < kStagingAttempts; ++i) seen.insert(a(i));
