@@ -181,7 +181,9 @@ class Document {
 
   // Security for saving (document/security_state.cpp). Password security
   // replaces any earlier security at the next save, which rewrites the whole
-  // file; the read side stays, so objects still load as they did.
+  // file; the read side stays, so objects still load as they did. The
+  // settings carry an owner password: crypt::generated_owner_password() when
+  // the user chose only an open password (an empty one throws).
   void set_password_security(const crypt::NewEncryption& settings);
   void remove_encryption();
   // A password given after opening: unlocks the key of a document opened
