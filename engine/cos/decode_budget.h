@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document.h"
 #include "engine/cos/error.h"
 #include "engine/cos/object.h"
@@ -49,7 +49,7 @@ class DecodeBudget {
   // Decodes refused because the budget was spent.
   std::uint64_t refused() const noexcept { return refused_; }
   // Carried for the operation's own bookkeeping; no decode reads it.
-  std::unordered_set<std::uint64_t>& seen() noexcept { return seen_; }
+  KeyedSet<std::uint64_t>& seen() noexcept { return seen_; }
 
   // `decoder` runs under the smaller of the per-call limit and what is left.
   Expected<BudgetedBytes, CosError> decode_with(const Stream& stream, std::uint64_t per_call_limit,
@@ -79,7 +79,7 @@ class DecodeBudget {
   // The refusal once the budget is spent.
   CosError spent();
 
-  std::unordered_set<std::uint64_t> seen_;
+  KeyedSet<std::uint64_t> seen_;
   std::uint64_t limit_;
   std::uint64_t remaining_;
   std::uint64_t count_limit_;

@@ -86,7 +86,7 @@ Document::Document()
       unreadable(std::make_shared<detail::Guarded<UnreadableStore>>()),
       jbig2_globals_cache(std::make_shared<detail::Guarded<Jbig2GlobalsCache>>()),
       unencrypted_objects(std::make_shared<const std::set<std::uint32_t>>()),
-      searched_numbers(std::make_shared<detail::Guarded<std::unordered_set<std::uint32_t>>>()),
+      searched_numbers(std::make_shared<detail::Guarded<KeyedSet<std::uint32_t>>>()),
       header_positions(std::make_shared<const LazyHeaderPositions>()) {}
 
 Document::~Document() = default;

@@ -19,12 +19,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/detail/guarded.h"
 #include "engine/cos/document/cache.h"
 #include "engine/cos/document/object_stream.h"
@@ -82,7 +81,7 @@ using RepairMap = std::map<std::uint32_t, RepairLocation>;
 // hold it weakly; changing the security state gives the document a new one.
 struct StateToken {};
 
-using Jbig2GlobalsCache = std::unordered_map<std::uint32_t, std::shared_ptr<const ByteVector>>;
+using Jbig2GlobalsCache = KeyedMap<std::uint32_t, std::shared_ptr<const ByteVector>>;
 
 // The sorted offsets of every "endstream" keyword in the file, found by one
 // scan the first time any thread needs them.
@@ -182,7 +181,9 @@ class Document {
 
   // Security for saving (document/security_state.cpp). Password security
   // replaces any earlier security at the next save, which rewrites the whole
-  // file; the read side stays, so objects still load as they did.
+  // file; the read side stays, so objects still load as they did. The
+  // settings carry an owner password: crypt::generated_owner_password() when
+  // the user chose only an open password (an empty one throws).
   void set_password_security(const crypt::NewEncryption& settings);
   void remove_encryption();
   // A password given after opening: unlocks the key of a document opened
@@ -221,7 +222,7 @@ class Document {
   std::shared_ptr<detail::Guarded<UnreadableStore>> unreadable;
   std::shared_ptr<detail::Guarded<Jbig2GlobalsCache>> jbig2_globals_cache;
   std::shared_ptr<const std::set<std::uint32_t>> unencrypted_objects;
-  std::shared_ptr<detail::Guarded<std::unordered_set<std::uint32_t>>> searched_numbers;
+  std::shared_ptr<detail::Guarded<KeyedSet<std::uint32_t>>> searched_numbers;
   std::shared_ptr<const LazyHeaderPositions> header_positions;
   std::uint64_t decode_limit = kFullDecodeLimit;
   ObjectTable objects;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/keyed_hash.h"
+
 namespace pdfdrell::cos {
 
 struct ObjectId {
@@ -24,9 +26,11 @@ struct ObjectId {
 
 }  // namespace pdfdrell::cos
 
+// Identities come from files, so tables of them hash with the keyed hash.
 template <>
 struct std::hash<pdfdrell::cos::ObjectId> {
   std::size_t operator()(const pdfdrell::cos::ObjectId& id) const noexcept {
-    return std::hash<std::uint64_t>{}((std::uint64_t{id.number} << 16) | id.generation);
+    return static_cast<std::size_t>(
+        pdfdrell::keyed_hash((std::uint64_t{id.number} << 16) | id.generation));
   }
 };

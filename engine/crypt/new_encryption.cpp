@@ -1,10 +1,10 @@
 #include "engine/crypt/new_encryption.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
+#include <stdexcept>
+
+#include "engine/base/secure_random.h"
 
 #include "engine/crypt/ciphers.h"
 #include "engine/crypt/detail/digest.h"
@@ -36,11 +36,19 @@ std::int32_t p_value(std::uint32_t permissions) {
   return static_cast<std::int32_t>((permissions & kPermissionMask) | 0xFFFFF0C0u);
 }
 
+// Checked on the prepared form too: a password made only of characters the
+// level drops opens like the empty one.
+void require_owner_password(const SecretBytes& owner) {
+  if (owner.empty()) {
+    throw std::invalid_argument("new encryption was asked for without an owner password");
+  }
+}
+
 void setup_r2_r4(const NewEncryption& request, ByteSpan first_id, SecurityDictionary& d,
                  SecretBytes& file_key, std::optional<ByteVector>& known_user_password) {
   SecretBytes user(pdfdoc_password(request.user_password));
-  SecretBytes owner(request.owner_password.empty() ? ByteVector(user.span().begin(), user.span().end())
-                                                   : pdfdoc_password(request.owner_password));
+  const SecretBytes owner(pdfdoc_password(request.owner_password));
+  require_owner_password(owner);
   const SecretBytes owner_key(owner_key_r2_r4(d.r, d.length, owner.span()));
   const SecretBytes padded_user(pad_password(user.span()));
   d.o = d.r < 3 ? rc4(owner_key.span(), padded_user.span())
@@ -58,10 +66,8 @@ ByteVector concat(ByteSpan a, ByteSpan b) {
 
 void setup_r6(const NewEncryption& request, SecurityDictionary& d, SecretBytes& file_key) {
   const SecretBytes user(saslprep_password(request.user_password));
-  // An empty owner password would open the file with owner rights and no
-  // password at all; like the older revisions, the user password stands in.
-  const SecretBytes owner(request.owner_password.empty() ? ByteVector(user.span().begin(), user.span().end())
-                                                         : saslprep_password(request.owner_password));
+  const SecretBytes owner(saslprep_password(request.owner_password));
+  require_owner_password(owner);
   file_key = SecretBytes(derive_from_seed(request.seed, kFileKeyLabel, 32));
   const SecretBytes salts(derive_from_seed(request.seed, kSaltsLabel, 32));
   const ByteSpan s = salts.span();
@@ -97,6 +103,9 @@ NewEncryption::~NewEncryption() {
 }
 
 SharedSecurityHandler setup_new_encryption(const NewEncryption& request, ByteSpan first_id) {
+  if (request.owner_password.empty()) {
+    throw std::invalid_argument("new encryption was asked for without an owner password");
+  }
   SecurityDictionary d;
   d.filter = ByteVector{'S', 't', 'a', 'n', 'd', 'a', 'r', 'd'};
   d.p = p_value(request.permissions);
@@ -158,23 +167,39 @@ ByteVector password_bytes(EncryptionLevel level, std::string_view password) {
 
 std::optional<Seed> random_seed() {
   Seed seed{};
-  std::size_t filled = 0;
-  // getrandom may return fewer bytes or be interrupted; a few tries suffice.
-  for (int attempt = 0; attempt < 8 && filled < seed.size(); ++attempt) {
-    const ssize_t n = getrandom(seed.data() + filled, seed.size() - filled, 0);
-    if (n > 0) {
-      filled += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      break;
-    }
-  }
-  if (filled < seed.size() || std::all_of(seed.begin(), seed.end(), [](std::uint8_t b) { return b == 0; })) {
-    secure_wipe(seed.data(), seed.size());
+  if (!fill_secure_random(seed) ||
+      std::all_of(seed.begin(), seed.end(), [](std::uint8_t b) { return b == 0; })) {
     return std::nullopt;
   }
   std::optional<Seed> out = seed;
   secure_wipe(seed.data(), seed.size());
   return out;
+}
+
+std::optional<std::string> generated_owner_password() {
+  constexpr std::size_t kLength = 32;
+  constexpr unsigned kAlphabet = 0x7F - 0x20;  // the 95 printable ASCII characters
+  // Bytes at or above the largest multiple of the alphabet size would favour
+  // the first characters; they are drawn again.
+  constexpr unsigned kAccepted = 256 / kAlphabet * kAlphabet;
+  std::string password;
+  password.reserve(kLength);
+  std::array<std::uint8_t, 64> pool{};
+  // Each draw keeps about three bytes in four, so one draw nearly always
+  // suffices; the bound only stops a source that keeps giving rejected bytes.
+  for (int draw = 0; draw < 64 && password.size() < kLength; ++draw) {
+    if (!fill_secure_random(pool)) break;
+    for (std::uint8_t b : pool) {
+      if (password.size() == kLength) break;
+      if (b < kAccepted) password.push_back(static_cast<char>(0x20 + b % kAlphabet));
+    }
+  }
+  secure_wipe(pool.data(), pool.size());
+  if (password.size() < kLength) {
+    wipe_string(password);
+    return std::nullopt;
+  }
+  return password;
 }
 
 }  // namespace pdfdrell::crypt

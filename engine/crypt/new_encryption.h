@@ -32,13 +32,14 @@ inline constexpr std::uint32_t kPermissionMask = 0x0F3C;
 inline constexpr std::string_view kIdentifierSeedLabel = "id";
 
 // What the engine asks for, after checking it: at least one password, the
-// owner password filled in when the user chose none, printable ASCII
-// passwords below Aes256, and a seed from the secure random source. The
-// passwords and the seed are wiped when the request dies.
+// owner password filled in with generated_owner_password() when the user
+// chose none, printable ASCII passwords below Aes256, and a seed from the
+// secure random source. The passwords and the seed are wiped when the request
+// dies.
 struct NewEncryption {
   Seed seed{};
   std::string user_password;   // UTF-8; may be empty
-  std::string owner_password;  // UTF-8; when empty, the user password stands in
+  std::string owner_password;  // UTF-8; never empty (see setup_new_encryption)
   std::uint32_t permissions = 0;
   EncryptionLevel level = EncryptionLevel::Aes256;
   bool encrypt_metadata = true;  // used by Aes128 and Aes256; RC4 always encrypts metadata
@@ -50,7 +51,18 @@ struct NewEncryption {
 // the encryption dictionary to write. first_id is the first string of the
 // file identifier the object model settled (revisions 2 to 4 hash it into the
 // key). The same request and identifier always give the same values.
+//
+// An owner password that is empty, or whose form at the level is empty,
+// would give owner rights to anyone who opens the file; the engine never asks
+// for that, so such a request throws std::invalid_argument.
 SharedSecurityHandler setup_new_encryption(const NewEncryption& request, ByteSpan first_id);
+
+// The owner password the engine puts in when the user chose only an open
+// password: 32 printable ASCII characters (U+0020 to U+007E) drawn evenly
+// from the secure random source, valid at every level and never shown to
+// anyone. Nothing when the source fails, in which case the engine refuses to
+// protect. The caller wipes the result (a NewEncryption does).
+std::optional<std::string> generated_owner_password();
 
 // The first n (at most 32) bytes of SHA-256 over the seed, the label and four
 // zero bytes.

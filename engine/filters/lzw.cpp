@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/keyed_hash.h"
+
 namespace pdfdrell::filters {
 namespace {
 
@@ -104,7 +106,9 @@ class EncodeDictionary {
     std::uint16_t code = 0;
     std::uint32_t generation = 0;
   };
-  static unsigned hash(unsigned key) { return (key * 2654435761u) >> (32 - 14); }
+  // Keyed, as the data may come from a file: chosen bytes cannot make the
+  // pairs pile up in one run of slots.
+  static unsigned hash(unsigned key) { return static_cast<unsigned>(keyed_hash(key) >> (64 - 14)); }
   std::unique_ptr<Slot[]> slots_;
   std::uint32_t generation_ = 1;
 };

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/bytes.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document.h"
 #include "engine/fonts/font_stream.h"
 #include "engine/fonts/range_index.h"
@@ -39,7 +39,7 @@ struct CodeTextMap {
   // Range number by code below 0x10000, -1 for none; as long as the highest
   // such code any range covers, plus one.
   std::vector<std::int32_t> direct;
-  std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::string>> singles;
+  KeyedMap<std::uint32_t, std::pair<std::uint32_t, std::string>> singles;
   std::vector<std::uint64_t> single_codes;  // bit set of singles below 0x10000
   std::map<std::uint32_t, std::string> encoding;  // simple fonts only
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/base/bytes.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document.h"
 #include "engine/fonts/font_stream.h"
 #include "engine/fonts/pdf_font.h"
@@ -52,8 +53,7 @@ class FontCoverageCache {
  private:
   struct KeyHash {
     std::size_t operator()(const std::pair<std::uint64_t, char32_t>& k) const noexcept {
-      std::uint64_t h = k.first * 0x9E3779B97F4A7C15ull ^ (std::uint64_t{k.second} + 0x632BE59BD9B4E019ull);
-      return static_cast<std::size_t>(h ^ (h >> 29));
+      return static_cast<std::size_t>(keyed_hash(k.first, k.second));
     }
   };
   std::unordered_map<std::pair<std::uint64_t, char32_t>, bool, KeyHash> answers_;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::uint32_t kMaxFinderDecodes = 16;
 
-std::uint64_t random_key() {
-  std::random_device device;
-  return (std::uint64_t{device()} << 32) ^ device();
-}
-
 }  // namespace
 
 cos::Object add_object_reference(cos::Document& document, cos::Object object) {
@@ -63,7 +58,7 @@ std::optional<Type0FontFile> type0_font_file(const cos::Document& document,
 }
 
 FullFontFinder::FullFontFinder(ByteSpan program)
-    : program_(program), answers_(8, KeyedHash{random_key()}) {}
+    : program_(program) {}
 
 bool FullFontFinder::holds_same_program(const cos::Document& document, cos::ObjectId id,
                                         const cos::Object& candidate) {

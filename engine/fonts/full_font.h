@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <unordered_map>
 
 #include "engine/base/bytes.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document.h"
 #include "engine/cos/object.h"
 #include "engine/fonts/font_stream.h"
@@ -57,19 +57,8 @@ class FullFontFinder {
   std::uint32_t decodes() const { return decodes_; }
 
  private:
-  struct KeyedHash {
-    std::uint64_t key;
-    std::size_t operator()(const cos::ObjectId& id) const noexcept {
-      std::uint64_t h = ((std::uint64_t{id.number} << 16) | id.generation) ^ key;
-      h ^= h >> 33;
-      h *= 0xFF51AFD7ED558CCDull;
-      h ^= h >> 33;
-      return static_cast<std::size_t>(h);
-    }
-  };
-
   ByteSpan program_;
-  std::unordered_map<cos::ObjectId, bool, KeyedHash> answers_;
+  std::unordered_map<cos::ObjectId, bool> answers_;  // keyed: see object_id.h
   std::uint32_t decodes_ = 0;
 };
 

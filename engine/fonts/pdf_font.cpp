@@ -152,7 +152,7 @@ std::optional<ByteVector> PdfFont::encode_text(std::string_view text) const {
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
-  std::unordered_map<char32_t, std::uint32_t> codes;
+  KeyedMap<char32_t, std::uint32_t> codes;
   auto offer = [&](char32_t c, std::uint32_t code) { insert_lowest_code(codes, c, code); };
   for (char32_t c : wanted) {
     if (auto it = char_to_code.find(c); it != char_to_code.end()) offer(c, it->second);

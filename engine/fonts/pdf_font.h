@@ -11,11 +11,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/base/bytes.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document.h"
 #include "engine/fonts/code_text_map.h"
 #include "engine/fonts/font_stream.h"
@@ -69,13 +69,13 @@ struct PdfFont {
   std::optional<StandardFont> standard_font;
   std::vector<CidRange> cid_ranges;
   RangeIndex cid_range_index;  // the range listed first wins
-  std::unordered_map<std::uint32_t, double> cid_widths;
+  KeyedMap<std::uint32_t, double> cid_widths;
   std::vector<WidthRange> width_ranges;
   RangeIndex width_range_index;  // the range listed first wins
   std::vector<bool> glyph_cids;
   bool is_subset = false;
   CodeTextMap code_text_map;
-  std::unordered_map<char32_t, std::uint32_t> char_to_code;
+  KeyedMap<char32_t, std::uint32_t> char_to_code;
   bool budget_exhausted = false;
   double ascent = 0.9;
   double descent = -0.25;
@@ -107,7 +107,7 @@ struct PdfFont {
 };
 
 // Stores the code for the character unless it already has a lower one.
-inline void insert_lowest_code(std::unordered_map<char32_t, std::uint32_t>& map, char32_t c,
+inline void insert_lowest_code(KeyedMap<char32_t, std::uint32_t>& map, char32_t c,
                                std::uint32_t code) {
   auto [it, added] = map.try_emplace(c, code);
   if (!added && code < it->second) it->second = code;

@@ -1,6 +1,5 @@
 #include "engine/page_tree/walker.h"
 
-#include <random>
 #include <string_view>
 #include <utility>
 
@@ -19,29 +18,10 @@ cos::SharedObject load_or_null(const cos::Document& document, cos::ObjectId id) 
   return cos::load_object_or_null(document, id.number, id.generation);
 }
 
-std::uint64_t random_key() {
-  thread_local std::mt19937_64 engine{[] {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32) ^ device();
-  }()};
-  return engine();
-}
-
 }  // namespace
 
-std::size_t PageTreeWalker::IdHash::operator()(const cos::ObjectId& id) const noexcept {
-  std::uint64_t x = ((std::uint64_t{id.number} << 16) | id.generation) ^ k0;
-  x *= k1 | 1;
-  x ^= x >> 32;
-  x *= 0x9E3779B97F4A7C15ull;
-  x ^= x >> 29;
-  return static_cast<std::size_t>(x);
-}
-
 PageTreeWalker::PageTreeWalker(const cos::Document& document, std::uint64_t copy_budget)
-    : document_(&document),
-      visited_(0, IdHash{random_key(), random_key()}),
-      copy_budget_(copy_budget) {
+    : document_(&document), copy_budget_(copy_budget) {
   const cos::Object* root = document.trailer.find(cos::names::Root);
   std::optional<cos::ObjectId> root_id = root ? root->as_reference() : std::nullopt;
   if (!root_id) return;

@@ -64,14 +64,6 @@ class PageTreeWalker {
     Inherited inherited;
   };
 
-  // Hashes identities with keys drawn afresh for every walk, so a file
-  // cannot be built to make the set's buckets collide.
-  struct IdHash {
-    std::uint64_t k0 = 0;
-    std::uint64_t k1 = 0;
-    std::size_t operator()(const cos::ObjectId& id) const noexcept;
-  };
-
   const cos::Object* kid_of(const WalkFrame& frame) const;
   std::optional<InheritedPage> make_page(const cos::Dictionary& dict, cos::ObjectId id,
                                          const Inherited& inherited);
@@ -79,7 +71,7 @@ class PageTreeWalker {
 
   std::vector<WalkFrame> stack_;
   const cos::Document* document_;
-  std::unordered_set<cos::ObjectId, IdHash> visited_;
+  std::unordered_set<cos::ObjectId> visited_;  // keyed: see object_id.h
   std::uint64_t copy_budget_ = kInheritedCopyBudget;
 };
 

@@ -22,7 +22,9 @@ namespace pdfdrell::platform {
 Expected<std::string, SystemError> current_user_sid();
 
 // The file must exist. Steps run in order and stop at the first error;
-// nothing is undone.
+// nothing is undone. Whoever opened the file while it was more open keeps that
+// access, so callers create it owner-only (0600) from the start; the new
+// folder of restrict_directory_to_owner is made 0700 from the start.
 Expected<void, SystemError> restrict_file_to_owner(const std::filesystem::path& path,
                                                    std::string_view user_sid);
 // Creates the folder (its parent must exist) and restricts it; on failure

@@ -25,12 +25,13 @@ struct CreatedTemp {
 Expected<CreatedTemp, SystemError> create_temp_file(const std::filesystem::path& folder,
                                                     const std::string& stem, TempNameStyle style,
                                                     std::optional<std::uint32_t> attributes,
+                                                    std::uint32_t permissions,
                                                     detail::FileOps& ops,
                                                     const detail::DrawRandom& draw) {
   const std::uint32_t wanted = attributes ? (*attributes & kHiddenAndSystem) : 0;
   for (unsigned attempt = 0; attempt < kStagingAttempts; ++attempt) {
     std::filesystem::path candidate = folder / temp_file_name(stem, draw(attempt), style);
-    auto created = ops.create_new(candidate, wanted);
+    auto created = ops.create_new(candidate, wanted, permissions);
     if (created) return CreatedTemp{*created, std::move(candidate)};
     const SystemError& error = created.error();
     if (error.kind == SystemErrorKind::AlreadyExists) continue;
@@ -101,14 +102,15 @@ Expected<void, SystemError> stage_output_file_with(const std::filesystem::path& 
   const std::optional<FileTime> creation_time =
       facts && facts->is_regular ? facts->creation_time : std::nullopt;
 
-  auto temp = create_temp_file(folder, stem, style, attributes, ops, draw);
+  auto temp = create_temp_file(folder, stem, style, attributes,
+                               detail::initial_permissions(facts), ops, draw);
   if (!temp) return make_unexpected(temp.error());
   const auto discard = [&] {
     ops.close(temp->file);
     ops.remove(temp->path);
   };
 
-  // Before any content arrives, so a private file's successor is never more open.
+  // Before any content arrives; the file only ever opens up from owner-only.
   if (facts) keep_permissions(temp->file, *facts);
   if (auto written = ops.write_all(temp->file, bytes); !written) {
     discard();

@@ -1,5 +1,6 @@
 #include "tools/pdfdrell-inspect/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,8 @@
 #include <ostream>
 
 #include "engine/base/bytes.h"
+#include "engine/content/operation.h"
+#include "engine/content/tokenizer.h"
 #include "engine/cos/decode_budget.h"
 #include "engine/cos/document.h"
 #include "engine/cos/document/cache.h"
@@ -24,6 +27,7 @@
 #include "engine/cos/writer/write_document.h"
 #include "engine/page_tree/geometry.h"
 #include "engine/page_tree/walker.h"
+#include "engine/platform/staging.h"
 
 namespace pdfdrell::inspect {
 namespace {
@@ -142,18 +146,207 @@ bool saves_incrementally(const cos::Document& document) {
          !cos::needs_full_rewrite(document);
 }
 
+// Through a temporary file beside the target, so a failed write leaves an
+// existing file as it was.
 bool write_output(const std::string& path, const ByteVector& bytes, std::ostream& err) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    err << "cannot write " << path << "\n";
+  auto staged = platform::stage_output_file(path, bytes, platform::TempNameStyle::Tools);
+  if (!staged) {
+    err << "cannot write " << path << ": " << staged.error().message() << "\n";
     return false;
   }
   return true;
 }
 
+void wipe_string(std::string& s) { secure_wipe(s.data(), s.capacity()); }
+
+// Values are the same when they mean the same: numbers by value (0 and 0.0
+// alike), strings by their bytes (however written), containers element by
+// element. The parser bounds nesting; the depth check only keeps this
+// function safe on its own.
+bool same_entries(const cos::Dictionary& x, const cos::Dictionary& y, int depth);
+
+bool same_value(const cos::Object& a, const cos::Object& b, int depth = 0) {
+  if (depth > 256) return a == b;
+  if (a.is_number() && b.is_number()) return *a.as_number() == *b.as_number();
+  if (a.is_string() && b.is_string()) return a.as_string()->bytes == b.as_string()->bytes;
+  if (a.is_array() && b.is_array()) {
+    const cos::Array& x = *a.as_array();
+    const cos::Array& y = *b.as_array();
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (!same_value(x[i], y[i], depth + 1)) return false;
+    }
+    return true;
+  }
+  if (a.is_dictionary() && b.is_dictionary()) {
+    return same_entries(*a.as_dictionary(), *b.as_dictionary(), depth);
+  }
+  return a == b;
+}
+
+bool same_entries(const cos::Dictionary& x, const cos::Dictionary& y, int depth) {
+  if (x.size() != y.size()) return false;
+  for (const cos::DictionaryEntry& entry : x) {
+    const cos::Object* other = y.find(entry.key());
+    if (!other || !same_value(entry.value, *other, depth + 1)) return false;
+  }
+  return true;
+}
+
+// Operations are the same when their operators, operands and inline images
+// mean the same; where they came from in the bytes does not count.
+bool same_operation(const content::Operation& x, const content::Operation& y) {
+  if (x.op != y.op || x.operands.size() != y.operands.size() ||
+      x.inline_image.has_value() != y.inline_image.has_value()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < x.operands.size(); ++i) {
+    if (!same_value(x.operands[i], y.operands[i])) return false;
+  }
+  return !x.inline_image || (x.inline_image->data == y.inline_image->data &&
+                             same_entries(x.inline_image->dictionary,
+                                          y.inline_image->dictionary, 0));
+}
+
+// The index of the first operation that differs, or nothing.
+std::optional<std::size_t> first_change(const std::vector<content::Operation>& a,
+                                        const std::vector<content::Operation>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!same_operation(a[i], b[i])) return i;
+  }
+  if (a.size() != b.size()) return n;
+  return std::nullopt;
+}
+
+// Every page's content streams joined (each followed by a space, as the
+// editing core joins them), parsed, written back and parsed again.
+json content_round_trip(cos::Document& document) {
+  cos::DecodeBudget budget = cos::DecodeBudget::default_budget();
+  std::uint64_t pages = 0;
+  std::uint64_t operations = 0;
+  std::uint64_t skipped = 0;
+  json changed = json::array();
+  json unreadable = json::array();
+  page_tree::PageTreeWalker walker(document);
+  while (std::optional<page_tree::InheritedPage> page = walker.next()) {
+    ++pages;
+    const cos::Object* contents = page->dict.find(cos::names::Contents);
+    if (!contents) continue;
+    ByteVector joined;
+    std::optional<std::string> error;
+    for (auto& decoded : budget.decode_content_streams(document, *contents)) {
+      if (!decoded) {
+        error = decoded.error().message();
+        break;
+      }
+      joined.insert(joined.end(), decoded->bytes.begin(), decoded->bytes.end());
+      joined.push_back(' ');
+    }
+    if (error) {
+      unreadable.push_back({{"page", pages}, {"error", std::move(*error)}});
+      continue;
+    }
+    const content::ParsedContent parsed = content::parse_content(joined);
+    operations += parsed.operations.size();
+    skipped += parsed.skipped;
+    const ByteVector written = content::serialize_operations(parsed.operations);
+    const content::ParsedContent again = content::parse_content(written);
+    if (const auto at = first_change(parsed.operations, again.operations)) {
+      changed.push_back({{"page", pages}, {"operation", *at}});
+    }
+  }
+  return {
+      {"pages", pages},
+      {"operations", operations},
+      {"skipped_bytes", skipped},
+      {"changed_pages", std::move(changed)},
+      {"unreadable_pages", std::move(unreadable)},
+  };
+}
+
+// The checks the engine makes before it protects a document, then the
+// request: a fresh seed, and a generated permissions password when the user
+// gave only an open password (all permissions are granted then).
+Expected<crypt::NewEncryption, std::string> protection_request(const SaveCommand& save) {
+  if (save.user_password.empty() && save.owner_password.empty()) {
+    return make_unexpected(std::string("--encrypt needs --user or --owner"));
+  }
+  if (save.level != crypt::EncryptionLevel::Aes256) {
+    const auto printable = [](const std::string& p) {
+      return std::all_of(p.begin(), p.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    };
+    if (!printable(save.user_password) || !printable(save.owner_password)) {
+      return make_unexpected(std::string(
+          "passwords may only hold printable ASCII characters below aes-256"));
+    }
+  }
+  ByteVector empty = crypt::password_bytes(save.level, "");
+  ByteVector user = crypt::password_bytes(save.level, save.user_password);
+  ByteVector owner = crypt::password_bytes(save.level, save.owner_password);
+  std::optional<std::string> refusal;
+  if (!save.user_password.empty() && user == empty) {
+    refusal = "the open password is made only of characters that passwords leave out";
+  } else if (!save.owner_password.empty() && owner == empty) {
+    refusal = "the permissions password is made only of characters that passwords leave out";
+  } else if (!save.user_password.empty() && user == owner) {
+    refusal = "the open and permissions passwords must differ";
+  }
+  secure_wipe(empty);
+  secure_wipe(user);
+  secure_wipe(owner);
+  if (refusal) return make_unexpected(std::move(*refusal));
+
+  crypt::NewEncryption request;
+  std::optional<crypt::Seed> seed = crypt::random_seed();
+  if (!seed) return make_unexpected(std::string("the system's random source failed"));
+  request.seed = *seed;
+  secure_wipe(seed->data(), seed->size());
+  request.user_password = save.user_password;
+  if (save.owner_password.empty()) {
+    std::optional<std::string> generated = crypt::generated_owner_password();
+    if (!generated) return make_unexpected(std::string("the system's random source failed"));
+    request.owner_password = std::move(*generated);
+    wipe_string(*generated);
+  } else {
+    request.owner_password = save.owner_password;
+  }
+  request.permissions = crypt::kPermissionMask;
+  request.level = save.level;
+  request.encrypt_metadata = true;
+  return request;
+}
+
+// Security is changed by the owner, or on a document without any.
+std::optional<std::string> apply_security(cos::Document& document, const SaveCommand& save) {
+  if (save.security == SaveCommand::Security::Keep) return std::nullopt;
+  if (document.read_security && document.read_security->restricted()) {
+    return "changing the security needs the permissions password";
+  }
+  if (save.security == SaveCommand::Security::Decrypt) {
+    document.remove_encryption();
+    return std::nullopt;
+  }
+  auto request = protection_request(save);
+  if (!request) return request.error();
+  document.set_password_security(*request);
+  return std::nullopt;
+}
+
 }  // namespace
+
+SaveCommand::~SaveCommand() {
+  wipe_string(user_password);
+  wipe_string(owner_password);
+}
+
+std::optional<crypt::EncryptionLevel> parse_encryption_level(std::string_view name) {
+  if (name == "rc4-40") return crypt::EncryptionLevel::Rc4Key40;
+  if (name == "rc4-128") return crypt::EncryptionLevel::Rc4Key128;
+  if (name == "aes-128") return crypt::EncryptionLevel::Aes128;
+  if (name == "aes-256") return crypt::EncryptionLevel::Aes256;
+  return std::nullopt;
+}
 
 int run_info(const CommonOptions& options, std::ostream& out, std::ostream& err) {
   std::optional<cos::Document> document = open(options, err);
@@ -184,7 +377,8 @@ int run_info(const CommonOptions& options, std::ostream& out, std::ostream& err)
   return 0;
 }
 
-int run_walk(const CommonOptions& options, std::ostream& out, std::ostream& err) {
+int run_walk(const CommonOptions& options, const WalkCommand& walk, std::ostream& out,
+             std::ostream& err) {
   std::optional<cos::Document> document = open(options, err);
   if (!document) return 1;
 
@@ -254,6 +448,7 @@ int run_walk(const CommonOptions& options, std::ostream& out, std::ostream& err)
       {"failures", failures.size()},
       {"errors", std::move(failures)},
   };
+  if (walk.content) result["content"] = content_round_trip(*document);
   print(out, result, -1);
   return 0;
 }
@@ -263,6 +458,10 @@ int run_save(const CommonOptions& options, const SaveCommand& save, std::ostream
   std::optional<cos::Document> document = open(options, err);
   if (!document) return 1;
   set_info_entries(*document, save.set_info);
+  if (auto refused = apply_security(*document, save)) {
+    err << *refused << "\n";
+    return 1;
+  }
 
   const bool incremental =
       save.mode != SaveCommand::Mode::Full && saves_incrementally(*document);
@@ -286,7 +485,13 @@ int run_save(const CommonOptions& options, const SaveCommand& save, std::ostream
     return 1;
   }
   if (!write_output(save.out, *bytes, err)) return 1;
-  print(out, {{"output", save.out}, {"bytes", bytes->size()}, {"incremental", incremental}}, -1);
+  print(out,
+        {{"output", save.out},
+         {"bytes", bytes->size()},
+         {"incremental", incremental},
+         {"encrypted", document->security_changed ? document->write_security != nullptr
+                                                  : document->read_security != nullptr}},
+        -1);
   return 0;
 }
 

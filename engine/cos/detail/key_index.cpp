@@ -1,39 +1,12 @@
 #include "engine/cos/detail/key_index.h"
 
-#include <atomic>
 #include <cstring>
-#include <random>
 #include <utility>
+
+#include "engine/base/keyed_hash.h"
 
 namespace pdfdrell::cos::detail {
 namespace {
-
-inline std::uint64_t mum(std::uint64_t a, std::uint64_t b) noexcept {
-  unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-  return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
-}
-
-inline std::uint64_t splitmix(std::uint64_t& state) noexcept {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// One system random value per process, then a counter through splitmix: each
-// table gets its own key without a system call per table.
-std::pair<std::uint64_t, std::uint64_t> fresh_hash_key() {
-  static const std::uint64_t process_seed = [] {
-    std::random_device rd;
-    return (std::uint64_t{rd()} << 32) ^ rd();
-  }();
-  static std::atomic<std::uint64_t> counter{0};
-  std::uint64_t state = process_seed ^ (counter.fetch_add(1, std::memory_order_relaxed) *
-                                        0xD1B54A32D192ED03ull);
-  std::uint64_t a = splitmix(state);
-  std::uint64_t b = splitmix(state);
-  return {a, b};
-}
 
 std::size_t capacity_for(std::size_t keys) {
   std::size_t cap = 16;
@@ -43,28 +16,9 @@ std::size_t capacity_for(std::size_t keys) {
 
 }  // namespace
 
-KeyIndex::KeyIndex(std::size_t expected) : slots_(capacity_for(expected)) {
-  auto [a, b] = fresh_hash_key();
-  k0_ = a;
-  k1_ = b;
-}
+KeyIndex::KeyIndex(std::size_t expected) : slots_(capacity_for(expected)) {}
 
-std::uint64_t KeyIndex::hash(std::string_view key) const noexcept {
-  constexpr std::uint64_t p0 = 0xA0761D6478BD642Full, p1 = 0xE7037ED1A0B428DBull;
-  std::uint64_t h = k0_ ^ mum(key.size() ^ p0, k1_);
-  const char* p = key.data();
-  std::size_t n = key.size();
-  while (n >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = mum(w ^ k1_ ^ p1, h ^ p0);
-    p += 8;
-    n -= 8;
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, p, n);
-  return mum(h ^ tail ^ p1, k1_ ^ (key.size() * p0));
-}
+std::uint64_t KeyIndex::hash(std::string_view key) const noexcept { return keyed_hash(key); }
 
 std::optional<std::size_t> KeyIndex::find(std::string_view key) const noexcept {
   if (used_ == 0) return std::nullopt;

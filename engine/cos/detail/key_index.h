@@ -1,6 +1,6 @@
 // The hash index of a large dictionary: key bytes to entry position. Keys are
-// hashed under a random per-table key so that a hostile file cannot choose keys
-// that all collide.
+// hashed with the keyed hash (engine/base/keyed_hash.h) so that a hostile file
+// cannot choose keys that all collide.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace pdfdrell::cos::detail {
 
 class KeyIndex {
  public:
-  // A table sized for `expected` keys, under a fresh random hash key.
+  // A table sized for `expected` keys.
   explicit KeyIndex(std::size_t expected);
 
   std::optional<std::size_t> find(std::string_view key) const noexcept;
@@ -41,8 +41,6 @@ class KeyIndex {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
-  std::uint64_t k0_ = 0;
-  std::uint64_t k1_ = 0;
 };
 
 }  // namespace pdfdrell::cos::detail

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "engine/base/expected.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document/state.h"
 #include "engine/cos/error.h"
 #include "engine/cos/object.h"
@@ -81,7 +81,7 @@ class ObjectCache {
   std::uint64_t total_cost() const noexcept { return total_cost_; }
 
  private:
-  std::unordered_map<std::uint32_t, CachedLoad> entries_;
+  KeyedMap<std::uint32_t, CachedLoad> entries_;
   std::uint64_t total_cost_ = 0;
 };
 

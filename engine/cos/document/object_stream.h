@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document/state.h"
 #include "engine/cos/error.h"
 
@@ -51,7 +51,7 @@ class StreamCache {
   void keep_only(std::optional<std::uint32_t> keep);
 
  private:
-  std::unordered_map<std::uint32_t, SharedObjectStream> streams_;
+  KeyedMap<std::uint32_t, SharedObjectStream> streams_;
 };
 
 // Loads, decodes and indexes object stream `number`, through the document's

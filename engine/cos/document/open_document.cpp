@@ -1,9 +1,9 @@
 // open_document: the steps of reading a file into a document, in order.
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 #include "engine/base/utf8.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document/objects.h"
 #include "engine/cos/document/open.h"
 #include "engine/cos/document/repair.h"
@@ -86,7 +86,7 @@ Expected<void, CosError> read_encryption(Document& d, std::vector<std::string>& 
 void check_lazy_generations(const Document& d, const XrefIndex::Lazy& lazy,
                             std::vector<std::string>& warnings) {
   const ByteSpan file = d.file();
-  std::unordered_set<std::uint32_t> reported;
+  KeyedSet<std::uint32_t> reported;
   std::vector<std::uint32_t> numbers;
   auto check_section = [&](const XrefSection& section) {
     numbers.clear();

@@ -16,14 +16,6 @@ struct LengthMemoEntry {
   DependencyList dependencies;
 };
 
-struct IdHash {
-  std::size_t operator()(const ObjectId& id) const noexcept {
-    // Object numbers of one file are dense; a multiplicative mix spreads them.
-    const std::uint64_t k = (std::uint64_t{id.number} << 16) | id.generation;
-    return static_cast<std::size_t>(k * 0x9E3779B97F4A7C15ull);
-  }
-};
-
 constexpr std::uint32_t kSaturated32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kSaturated64 = std::numeric_limits<std::uint64_t>::max();
 
@@ -38,7 +30,7 @@ struct LoadingState {
   std::vector<std::uint32_t> read_set;
   std::uint32_t scopes = 0;
   std::uint64_t omitted = 0;
-  std::unordered_map<ObjectId, LengthMemoEntry, IdHash> length_memo;
+  std::unordered_map<ObjectId, LengthMemoEntry> length_memo;  // keyed: see object_id.h
 };
 
 LoadingState& state() {

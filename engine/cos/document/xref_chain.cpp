@@ -4,7 +4,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <unordered_set>
 
 #include "engine/cos/document.h"
 #include "engine/cos/indirect_object.h"
@@ -89,7 +88,7 @@ std::optional<std::uint64_t> prev_offset(const XrefReaderState& state, const Dic
 
 // Records a chain offset; false (with the warning) when the chain loops or
 // grows past its limit.
-bool visit(std::unordered_set<std::uint64_t>& visited, std::uint64_t offset,
+bool visit(KeyedSet<std::uint64_t>& visited, std::uint64_t offset,
            std::vector<std::string>& warnings) {
   if (!visited.insert(offset).second || visited.size() > kMaxChainSections) {
     warnings.push_back("cross-reference chain loops at offset " + decimal(offset) + "; stopped");
@@ -115,7 +114,7 @@ std::optional<XrefChain> read_lazily(const XrefReaderState& state,
   auto start = find_startxref(state.file);
   if (!start) return std::nullopt;
   std::vector<std::string> warnings;
-  std::unordered_set<std::uint64_t> visited;
+  KeyedSet<std::uint64_t> visited;
   std::vector<XrefSectionPair> sections;
   std::vector<XrefRevision> revisions;
   std::optional<Dictionary> trailer;
@@ -319,14 +318,14 @@ class FullReader {
 
   const XrefReaderState& state_;
   std::vector<std::string>& warnings_;
-  std::unordered_set<std::uint64_t> visited_;
+  KeyedSet<std::uint64_t> visited_;
   XrefEntryMap merged_;
   std::vector<XrefRevision> revisions_;
   std::vector<XrefSuspect> suspects_;
   std::vector<std::string> notes_;
-  std::unordered_set<std::uint32_t> reported_;
+  KeyedSet<std::uint32_t> reported_;
   std::map<std::uint64_t, StoredHybrid> hybrids_;
-  std::unordered_set<std::uint64_t> named_again_;
+  KeyedSet<std::uint64_t> named_again_;
   std::uint64_t stored_entries_ = 0;
   std::uint64_t row_counter_ = 0;
   bool checking_ = true;
@@ -336,7 +335,7 @@ class FullReader {
 }  // namespace
 
 bool check_header_generation(ByteSpan file, std::uint64_t header_shift, std::uint32_t number,
-                             const XrefEntry& entry, std::unordered_set<std::uint32_t>& reported,
+                             const XrefEntry& entry, KeyedSet<std::uint32_t>& reported,
                              std::vector<std::string>& notes) {
   if (!entry.is_in_file() || reported.contains(number)) return true;
   auto header = object_header_at(file, number, entry.offset);

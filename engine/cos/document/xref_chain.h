@@ -11,11 +11,11 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/base/keyed_hash.h"
 #include "engine/cos/document/xref.h"
 #include "engine/cos/document/xref_section.h"
 #include "engine/cos/error.h"
@@ -60,7 +60,7 @@ Expected<XrefChain, CosError> read_xref_chain(const XrefReaderState& state,
 // number to `reported` and a note; once 256 numbers were reported a closing
 // note is added and the answer is false: stop checking. True otherwise.
 bool check_header_generation(ByteSpan file, std::uint64_t header_shift, std::uint32_t number,
-                             const XrefEntry& entry, std::unordered_set<std::uint32_t>& reported,
+                             const XrefEntry& entry, KeyedSet<std::uint32_t>& reported,
                              std::vector<std::string>& notes);
 
 }  // namespace pdfdrell::cos

@@ -9,6 +9,7 @@
 #include "engine/cos/document/encrypt_dictionary.h"
 #include "engine/cos/parser.h"
 #include "engine/cos/serialize.h"
+#include "engine/cos/writer/write_document.h"
 #include "engine/cos/tests/security_fixtures.h"
 #include "engine/crypt/new_encryption.h"
 #include "engine/crypt/object_crypt.h"
@@ -216,6 +217,37 @@ TEST(SecurityState, TheFileIdentifierIsKeptWhenItHasTwoParts) {
   one.set_password_security(request(crypt::EncryptionLevel::Aes128, "u", "o"));
   EXPECT_EQ(one.trailer.find_array("ID")->size(), 2u);
   EXPECT_NE(one.trailer.find_array("ID")->at(0).string().bytes, "only");
+}
+
+// Protecting with an open password alone: the engine's generated owner
+// password takes the permissions password's place, so the open password
+// opens with the permissions it grants and nothing more.
+TEST(SecurityState, AnOpenPasswordAloneGetsAGeneratedOwnerPassword) {
+  for (crypt::EncryptionLevel level :
+       {crypt::EncryptionLevel::Rc4Key40, crypt::EncryptionLevel::Rc4Key128,
+        crypt::EncryptionLevel::Aes128, crypt::EncryptionLevel::Aes256}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    auto opened = open_file(plain_document(), Credential::none());
+    ASSERT_TRUE(opened) << error_text(opened);
+    const std::optional<std::string> owner = crypt::generated_owner_password();
+    ASSERT_TRUE(owner);
+    crypt::NewEncryption r = request(level, "user", *owner);
+    r.permissions = crypt::kPermissionMask;
+    opened->set_password_security(r);
+    EXPECT_EQ(opened->write_security->dictionary().p, -4);
+
+    auto written = write_document(*opened, SaveOptions{});
+    ASSERT_TRUE(written) << written.error().message();
+    const std::string file(as_chars(*written));
+    auto as_user = open_file(file, password("user"));
+    ASSERT_TRUE(as_user) << error_text(as_user);
+    EXPECT_TRUE(as_user->read_security->restricted());
+    EXPECT_EQ(page_content(*as_user).contents, kPageText);
+    auto as_owner = open_file(file, password(*owner));
+    ASSERT_TRUE(as_owner) << error_text(as_owner);
+    EXPECT_FALSE(as_owner->read_security->restricted());
+    EXPECT_EQ(error_text(open_file(file, password(""))), "the password is incorrect");
+  }
 }
 
 TEST(SecurityState, ReplacingAndRemovingSecurityDeletesTheOldDictionary) {

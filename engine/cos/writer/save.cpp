@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/cos/document.h"
@@ -21,8 +20,8 @@ bool listed_in_use(const Document& d, std::uint32_t number) {
 
 // New objects (not in use in the file) that neither the trailer nor a changed
 // object of the file reaches, directly or through other new objects.
-std::unordered_set<std::uint32_t> unreached_new_objects(const Document& d) {
-  std::unordered_set<std::uint32_t> fresh;
+KeyedSet<std::uint32_t> unreached_new_objects(const Document& d) {
+  KeyedSet<std::uint32_t> fresh;
   std::deque<ObjectId> work;
   for (const auto& [number, entry] : d.objects) {
     if (entry.is_deleted()) continue;
@@ -81,7 +80,7 @@ ByteVector write_incremental_update(const Document& original, const SaveOptions&
   // count from a shifted header).
   const std::uint64_t delta = base - static_cast<std::uint64_t>(out.size());
 
-  std::unordered_set<std::uint32_t> pruned;
+  KeyedSet<std::uint32_t> pruned;
   if (options.prune_new_objects) pruned = unreached_new_objects(d);
 
   XrefEntries entries;

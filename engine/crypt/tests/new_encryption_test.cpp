@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "engine/crypt/ciphers.h"
 #include "engine/crypt/object_crypt.h"
 #include "engine/crypt/passwords.h"
@@ -175,17 +181,55 @@ TEST(SetupNewEncryption, SameRequestGivesSameValues) {
   }
 }
 
-TEST(SetupNewEncryption, EmptyOwnerPasswordTakesTheUserPassword) {
+// An owner password that opens like the empty one would give anyone owner
+// rights; the engine never asks for one, so it is an internal fault.
+TEST(SetupNewEncryption, RefusesAnOwnerPasswordThatOpensLikeTheEmptyOne) {
   for (const LevelCase& c : kLevels) {
     SCOPED_TRACE(c.what);
-    SharedSecurityHandler h = setup_new_encryption(request(c.level, "user", ""), kId);
-    SharedSecurityHandler same = setup_new_encryption(request(c.level, "user", "user"), kId);
-    EXPECT_EQ(h->dictionary().o, same->dictionary().o);
-    // The user password has owner rights; no password, or the empty one, opens nothing.
+    EXPECT_THROW(setup_new_encryption(request(c.level, "user", ""), kId), std::invalid_argument);
+    EXPECT_THROW(setup_new_encryption(request(c.level, "", ""), kId), std::invalid_argument);
+  }
+  // U+00AD is mapped to nothing by SASLprep; U+4E00 has no PDFDocEncoding byte.
+  EXPECT_THROW(setup_new_encryption(request(EncryptionLevel::Aes256, "user", "\xC2\xAD"), kId),
+               std::invalid_argument);
+  EXPECT_THROW(setup_new_encryption(request(EncryptionLevel::Rc4Key128, "user", "\xE4\xB8\x80"), kId),
+               std::invalid_argument);
+}
+
+TEST(GeneratedOwnerPassword, ThirtyTwoPrintableAsciiCharactersDrawnEvenly) {
+  std::set<char> seen;
+  std::set<std::string> passwords;
+  for (int i = 0; i < 200; ++i) {
+    const std::optional<std::string> p = generated_owner_password();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->size(), 32u);
+    for (char ch : *p) {
+      ASSERT_GE(ch, 0x20);
+      ASSERT_LE(ch, 0x7E);
+      seen.insert(ch);
+    }
+    passwords.insert(*p);
+  }
+  EXPECT_EQ(passwords.size(), 200u);
+  // 6,400 characters miss one of 95 with a chance below 1e-27.
+  EXPECT_EQ(seen.size(), 95u);
+}
+
+// Protecting with only an open password: the generated owner password, not
+// the open one, carries owner rights, at every level.
+TEST(GeneratedOwnerPassword, OnlyItOpensWithOwnerRights) {
+  for (const LevelCase& c : kLevels) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::string> generated = generated_owner_password();
+    ASSERT_TRUE(generated);
+    NewEncryption r = request(c.level, "user", *generated);
+    SharedSecurityHandler h = setup_new_encryption(r, kId);
     auto user = authenticate(h->dictionary(), kId, "user");
     ASSERT_TRUE(user);
-    EXPECT_FALSE((*user)->restricted());
-    EXPECT_EQ(authenticate(h->dictionary(), kId, std::nullopt).error(), CryptError::wrong_password());
+    EXPECT_TRUE((*user)->restricted());
+    auto owner = authenticate(h->dictionary(), kId, *generated);
+    ASSERT_TRUE(owner);
+    EXPECT_FALSE((*owner)->restricted());
     EXPECT_EQ(authenticate(h->dictionary(), kId, "").error(), CryptError::wrong_password());
   }
 }
@@ -300,6 +344,94 @@ TEST(SetupNewEncryption, QpdfReadsWhatWeEncrypt) {
     EXPECT_NE(user->find("print low resolution: not allowed"), std::string::npos) << *user;
     EXPECT_NE(user->find("extract for any purpose: allowed"), std::string::npos) << *user;
     EXPECT_FALSE(qpdf({"--check", "--password=wrong", file}));
+  }
+}
+
+
+// qpdf's lines "…: allowed" and "…: not allowed" for a file opened with the
+// user password.
+std::vector<std::string> qpdf_permission_lines(const std::string& file) {
+  std::vector<std::string> lines;
+  const auto shown = test_support::qpdf({"--show-encryption", "--password=u", file});
+  if (!shown) return {"qpdf failed"};
+  std::size_t at = 0;
+  while (at < shown->size()) {
+    const std::size_t end = std::min(shown->find('\n', at), shown->size());
+    const std::string line = shown->substr(at, end - at);
+    if (line.ends_with(": allowed") || line.ends_with(": not allowed")) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// qpdf's own options for the same permissions.
+std::vector<std::string> qpdf_restrictions(EncryptionLevel level, std::uint32_t p) {
+  auto yn = [p](std::uint32_t bit) { return (p & bit) ? std::string("y") : std::string("n"); };
+  if (level == EncryptionLevel::Rc4Key40) {
+    return {"--print=" + yn(kPermissionPrint), "--modify=" + yn(kPermissionModify),
+            "--extract=" + yn(kPermissionCopy), "--annotate=" + yn(kPermissionAnnotate)};
+  }
+  std::vector<std::string> out = {
+      std::string("--print=") + ((p & kPermissionPrint) == 0           ? "none"
+                                 : (p & kPermissionPrintHighQuality) ? "full"
+                                                                     : "low"),
+      "--modify-other=" + yn(kPermissionModify), "--extract=" + yn(kPermissionCopy),
+      "--annotate=" + yn(kPermissionAnnotate),   "--form=" + yn(kPermissionFillForms),
+      "--assemble=" + yn(kPermissionAssemble)};
+  // qpdf refuses to clear this bit at the newer levels, where it is deprecated.
+  if (level == EncryptionLevel::Rc4Key128) out.push_back("--accessibility=" + yn(kPermissionExtractForAccessibility));
+  return out;
+}
+
+// qpdf shows the same permissions for a file we protect as for one it
+// protects itself with the same restrictions, at every level.
+TEST(SetupNewEncryption, QpdfShowsThePermissionsWeGrant) {
+  using namespace test_support;
+  if (!qpdf_available()) GTEST_SKIP() << "qpdf is not installed";
+  testing::TempDir dir;
+  const std::string plain = (dir / "plain.pdf").string();
+  testing::write_file(plain, minimal_pdf());
+  constexpr std::uint32_t kAccess = kPermissionExtractForAccessibility;
+  const std::uint32_t sets[] = {
+      kAccess,
+      kPermissionMask,
+      kAccess | kPermissionPrint,
+      kAccess | kPermissionPrint | kPermissionPrintHighQuality,
+      kAccess | kPermissionCopy | kPermissionFillForms,
+      kAccess | kPermissionAnnotate | kPermissionAssemble,
+      kAccess | kPermissionModify,
+      kPermissionMask & ~kPermissionModify & ~kPermissionCopy,
+  };
+  for (const LevelCase& c : kLevels) {
+    for (std::uint32_t permissions : sets) {
+      SCOPED_TRACE(std::string(c.what) + " permissions " + std::to_string(permissions));
+      NewEncryption r = request(c.level, "u", "o");
+      r.permissions = permissions;
+      SharedSecurityHandler h = setup_new_encryption(r, kId);
+      testing::PdfBuilder b("1.4");
+      b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+      b.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+      b.object(3, encryption_dictionary(h->dictionary()));
+      b.trailer("/Root 1 0 R /Encrypt 3 0 R /ID [<" + to_hex(kId) + "> <" + to_hex(kId) + ">]");
+      const std::string ours = (dir / "ours.pdf").string();
+      testing::write_file(ours, b.build());
+
+      std::vector<std::string> args = {"--allow-weak-crypto", "--encrypt", "u", "o"};
+      switch (c.level) {
+        case EncryptionLevel::Rc4Key40: args.push_back("40"); break;
+        case EncryptionLevel::Rc4Key128: args.insert(args.end(), {"128", "--use-aes=n"}); break;
+        case EncryptionLevel::Aes128: args.insert(args.end(), {"128", "--use-aes=y"}); break;
+        case EncryptionLevel::Aes256: args.push_back("256"); break;
+      }
+      for (const std::string& option : qpdf_restrictions(c.level, permissions)) args.push_back(option);
+      const std::string theirs = (dir / "theirs.pdf").string();
+      args.insert(args.end(), {"--", plain, theirs});
+      ASSERT_TRUE(qpdf(args));
+
+      const std::vector<std::string> expected = qpdf_permission_lines(theirs);
+      EXPECT_GE(expected.size(), 8u);
+      EXPECT_EQ(qpdf_permission_lines(ours), expected);
+    }
   }
 }
 

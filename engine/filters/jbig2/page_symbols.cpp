@@ -4,30 +4,19 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/base/keyed_hash.h"
+
 namespace pdfdrell::filters {
 
 bool operator==(const SymbolBitmap& a, const SymbolBitmap& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
+// Keyed, as the bitmaps may come from a document's images: a file cannot be
+// made of symbols that all land in one bucket.
 std::uint64_t symbol_bitmap_hash(const SymbolBitmap& symbol) {
-  auto mix = [](std::uint64_t h, std::uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h * 0xFF51AFD7ED558CCDull;
-  };
-  std::uint64_t h = mix(mix(0, symbol.width), symbol.height);
-  const std::uint8_t* p = symbol.pixels.data();
-  const std::size_t n = symbol.pixels.size();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    h = mix(h, word);
-  }
-  std::uint64_t tail = 0;
-  for (; i < n; ++i) tail = (tail << 8) | p[i];
-  h = mix(h, tail);
-  return h ^ (h >> 29);
+  return keyed_hash(keyed_hash(symbol.pixels),
+                    (std::uint64_t{symbol.width} << 32) | std::uint64_t{symbol.height});
 }
 
 void SymbolTable::grow() {

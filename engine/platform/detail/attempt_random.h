@@ -3,24 +3,17 @@
 // guessed and planted in advance.
 #pragma once
 
-#include <cstdint>
-
-#include "engine/base/bytes.h"
+#include "engine/base/keyed_hash.h"
 
 namespace pdfdrell::platform::detail {
 
-// SipHash with c compression and d finalisation rounds over a 128-bit key.
-std::uint64_t siphash(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_t k1,
-                      ByteSpan data);
-
 class AttemptRandom {
  public:
-  AttemptRandom();  // draws a fresh key
+  AttemptRandom();  // draws a fresh key, not the process's hash key
   std::uint64_t operator()(unsigned attempt) const;
 
  private:
-  std::uint64_t k0_ = 0;
-  std::uint64_t k1_ = 0;
+  SipKey key_;
 };
 
 }  // namespace pdfdrell::platform::detail

@@ -62,8 +62,10 @@ std::optional<FollowedFacts> read_followed_facts(const std::filesystem::path& pa
 }
 
 Expected<NativeFile, SystemError> FileOps::create_new(const std::filesystem::path& path,
-                                                      std::uint32_t attributes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                                                      std::uint32_t attributes,
+                                                      std::uint32_t permissions) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(permissions & 0777));
   if (fd < 0) return make_unexpected(last_os_error());
   const std::uint32_t bits = attributes & (kHiddenAttribute | kSystemAttribute);
   if (bits != 0) {
@@ -119,6 +121,10 @@ bool FileOps::entry_exists(const std::filesystem::path& path) {
 FileOps& system_file_ops() {
   static FileOps ops;
   return ops;
+}
+
+std::uint32_t initial_permissions(const std::optional<FollowedFacts>& replaced) {
+  return replaced && replaced->is_regular ? 0600 : 0666;
 }
 
 void keep_permissions(NativeFile file, const FollowedFacts& replaced) {

@@ -38,10 +38,12 @@ std::optional<FollowedFacts> read_followed_facts(const std::filesystem::path& pa
 class FileOps {
  public:
   virtual ~FileOps() = default;
-  // Creates `path`, which must not exist, for writing; `attributes` carries
-  // the hidden and system bits to give it.
+  // Creates `path`, which must not exist and is never a link followed, for
+  // writing, with the permission bits `permissions` (less the umask);
+  // `attributes` carries the hidden and system bits to give it.
   virtual Expected<NativeFile, SystemError> create_new(const std::filesystem::path& path,
-                                                       std::uint32_t attributes);
+                                                       std::uint32_t attributes,
+                                                       std::uint32_t permissions);
   virtual Expected<void, SystemError> write_all(NativeFile file, ByteSpan bytes);
   virtual Expected<void, SystemError> flush(NativeFile file);
   virtual void close(NativeFile file);
@@ -56,8 +58,13 @@ class FileOps {
 
 FileOps& system_file_ops();
 
-// A replaced file's permission bits and owner, put on its successor so that a
-// private file does not become readable by others when it is saved.
+// The permission bits a temporary file starts with: owner-only when it will
+// replace a file, so that the successor of a private file is never readable
+// by others, not even for a moment; keep_permissions then opens it as far as
+// the replaced file was open. A new target starts as any new file does.
+std::uint32_t initial_permissions(const std::optional<FollowedFacts>& replaced);
+
+// A replaced file's permission bits and owner, put on its successor.
 void keep_permissions(NativeFile file, const FollowedFacts& replaced);
 
 // Makes a finished rename durable; failures are ignored.

@@ -10,6 +10,8 @@
 namespace pdfdrell::platform {
 namespace {
 
+// The system's own copy at its fixed place, never looked up through PATH or
+// any other variable of the environment.
 constexpr const char* kLpstat = "/usr/bin/lpstat";
 constexpr std::size_t kLpstatOutputLimit = 64 * 1024;
 

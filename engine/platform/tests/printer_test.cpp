@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/platform/detail/printer_rules.h"
@@ -147,6 +151,25 @@ TEST(DefaultPrinter, AsksTheProgramWithArgumentsNotAShell) {
   test_support::write_file(program, "#!/bin/sh\necho 'system default destination: X'\nexit 1\n");
   EXPECT_EQ(detail::query_lpstat_default(program), std::nullopt);
   EXPECT_EQ(detail::query_lpstat_default(folder / "missing"), std::nullopt);
+}
+
+// The program run is the system's own, at a fixed path: a folder put first
+// in PATH (or any other variable) cannot put another program in its place.
+TEST(DefaultPrinter, TheProgramNeverComesFromTheEnvironment) {
+  test_support::TempFolder folder;
+  const auto marker = folder / "ran";
+  test_support::write_file(folder / "lpstat", "#!/bin/sh\ntouch '" + marker.string() +
+                                                  "'\necho 'system default destination: Planted'\n");
+  ASSERT_EQ(::chmod((folder / "lpstat").c_str(), 0700), 0);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  ::setenv("PATH", folder.path().c_str(), 1);
+  ::setenv("SystemRoot", folder.path().c_str(), 1);
+  const std::optional<std::string> name = default_printer_name();
+  ::setenv("PATH", saved.c_str(), 1);
+  ::unsetenv("SystemRoot");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_NE(name, std::optional<std::string>("Planted"));
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "engine/platform/staging.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/platform/detail/attempt_random.h"
 #include "engine/platform/detail/staging_steps.h"
@@ -271,6 +274,79 @@ TEST(StageOutputFile, ReplacedFileKeepsItsPermissionBits) {
   }
 }
 
+// Records the permission bits each temporary file has the moment it exists.
+struct CreationModeOps : detail::FileOps {
+  std::vector<std::uint32_t> modes;
+  Expected<NativeFile, SystemError> create_new(const std::filesystem::path& path,
+                                               std::uint32_t attributes,
+                                               std::uint32_t permissions) override {
+    auto created = FileOps::create_new(path, attributes, permissions);
+    if (created) {
+      struct stat st {};
+      EXPECT_EQ(::fstat(*created, &st), 0);
+      modes.push_back(st.st_mode & 0777);
+    }
+    return created;
+  }
+};
+
+// Another user who opens the temporary file while it is more open than the
+// file it replaces keeps that access after a later chmod: the file starts
+// owner-only and only opens up to the replaced file's bits.
+TEST(StageOutputFile, TheSuccessorOfAFileStartsOwnerOnly) {
+  for (std::uint32_t mode : {0600u, 0644u, 0664u}) {
+    SCOPED_TRACE(mode);
+    TempFolder folder;
+    const auto target = folder / "private.pdf";
+    write_file(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    CreationModeOps ops;
+    ASSERT_TRUE(detail::stage_output_file_with(target, as_bytes("new"), TempNameStyle::App,
+                                               ExistingTarget::Replace, ops,
+                                               [](unsigned attempt) { return attempt; }));
+    ASSERT_EQ(ops.modes.size(), 1u);
+    EXPECT_EQ(ops.modes[0] & 0077, 0u);
+    EXPECT_EQ(mode_of(target), mode);
+    EXPECT_EQ(read_file(target), "new");
+  }
+}
+
+// A link planted at a temporary name is neither followed nor replaced.
+TEST(StageOutputFile, ALinkAtATemporaryNameIsNeverFollowed) {
+  TempFolder folder;
+  const auto target = folder / "t.pdf";
+  const std::string first = temp_file_name("t.pdf", 0, TempNameStyle::App);
+  std::filesystem::create_symlink(folder / "elsewhere", folder / first);
+  ASSERT_TRUE(detail::stage_output_file_with(target, as_bytes("mine"), TempNameStyle::App,
+                                             ExistingTarget::Replace, detail::system_file_ops(),
+                                             [](unsigned attempt) { return attempt; }));
+  EXPECT_EQ(read_file(target), "mine");
+  EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / first));
+}
+
+// A real failure part way through the write: the file size limit stops it
+// after the first bytes.
+TEST(StageOutputFile, AWriteStoppedPartWayLeavesTheTargetAndNoTemporaryFile) {
+  TempFolder folder;
+  const auto target = folder / "big.pdf";
+  write_file(target, "old");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto result = stage_output_file(target, as_bytes(std::string(64 * 1024, 'n')),
+                                        TempNameStyle::Tools);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().os_code, EFBIG);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(folder.entries(), std::set<std::string>{"big.pdf"});
+}
+
 TEST(StageOutputFile, HiddenAndSystemAttributesSurviveReplacement) {
   TempFolder folder;
   if (!folder_has_user_xattrs(folder)) GTEST_SKIP() << "no user extended attributes here";
@@ -332,13 +408,7 @@ TEST(FileTimes, ZeroAndAllOnesAreNotSet) {
   EXPECT_EQ(read_creation_time(target), before);
 }
 
-TEST(AttemptRandom, SipHashReferenceValuesAndDistinctAttempts) {
-  // Reference vectors of SipHash-2-4, key 00..0f: the rounds are shared with 1-3.
-  const std::uint64_t k0 = 0x0706050403020100, k1 = 0x0f0e0d0c0b0a0908;
-  EXPECT_EQ(detail::siphash(2, 4, k0, k1, ByteSpan{}), 0x726fdb47dd0e0e31u);
-  const std::uint8_t zero = 0;
-  EXPECT_EQ(detail::siphash(2, 4, k0, k1, ByteSpan(&zero, 1)), 0x74f839c593dc67fdu);
-
+TEST(AttemptRandom, DistinctAttemptsAndKeys) {
   const detail::AttemptRandom a, b;
   std::set<std::uint64_t> seen;
   for (unsigned i = 0; i < kStagingAttempts; ++i) seen.insert(a(i));

@@ -345,9 +345,179 @@ TEST_F(Probe, SaveRefusals) {
   EXPECT_EQ(json::parse(full.out)["incremental"], false);
 }
 
+struct LevelCase {
+  const char* name;
+  const char* r;  // qpdf's "R = " line
+};
+constexpr LevelCase kLevels[] = {
+    {"rc4-40", "2"}, {"rc4-128", "3"}, {"aes-128", "4"}, {"aes-256", "6"}};
+
+// qpdf's account of the file's security as one password opens it.
+std::string qpdf_encryption(const std::string& file, const std::string& password) {
+  return run_peer({"qpdf", "--show-encryption", "--password=" + password, file}).out;
+}
+
+bool qpdf_refuses(const std::string& file, const std::string& password) {
+  return qpdf_encryption(file, password).starts_with("Incorrect password supplied");
+}
+
+TEST_F(Probe, SaveEncryptsAtEveryLevelAndBothProgramsOpenIt) {
+  if (!peer_available("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string in = write("in.pdf", two_page_file()).string();
+  for (const LevelCase& level : kLevels) {
+    SCOPED_TRACE(level.name);
+    const std::string out = (dir_ / (std::string(level.name) + ".pdf")).string();
+    PeerResult r = probe({"save", in, out, "--encrypt", level.name, "--user", "open sesame",
+                          "--owner=master key"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json result = json::parse(r.out);
+    EXPECT_EQ(result["encrypted"], true);
+    EXPECT_EQ(result["incremental"], false);
+
+    const std::string as_owner = qpdf_encryption(out, "master key");
+    EXPECT_NE(as_owner.find("R = " + std::string(level.r) + "\n"), std::string::npos) << as_owner;
+    EXPECT_NE(as_owner.find("Supplied password is owner password"), std::string::npos) << as_owner;
+    EXPECT_NE(as_owner.find("P = -4\n"), std::string::npos) << as_owner;
+    const std::string as_user = qpdf_encryption(out, "open sesame");
+    EXPECT_NE(as_user.find("Supplied password is user password"), std::string::npos) << as_user;
+    EXPECT_TRUE(qpdf_refuses(out, "wrong"));
+    PeerResult check = run_peer({"qpdf", "--check", "--password=open sesame", out});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+    for (const char* password : {"open sesame", "master key"}) {
+      PeerResult info = probe({"info", out, "--password", password});
+      ASSERT_EQ(info.exit_code, 0) << info.err;
+      EXPECT_EQ(json::parse(info.out)["encrypted"], true);
+      EXPECT_EQ(json::parse(info.out)["pages"], 2);
+    }
+    PeerResult wrong = probe({"info", out, "--password", "wrong"});
+    EXPECT_EQ(wrong.err, "the password is incorrect\n");
+  }
+}
+
+// With only an open password, the permissions password is a random one: the
+// open password opens the file as a user, never as its owner.
+TEST_F(Probe, AnOpenPasswordAloneNeverGivesOwnerRights) {
+  if (!peer_available("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string in = write("in.pdf", two_page_file()).string();
+  for (const LevelCase& level : kLevels) {
+    SCOPED_TRACE(level.name);
+    const std::string out = (dir_ / "user-only.pdf").string();
+    PeerResult r = probe({"save", in, out, "--encrypt", level.name, "--user", "u"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string as_user = qpdf_encryption(out, "u");
+    EXPECT_NE(as_user.find("Supplied password is user password"), std::string::npos) << as_user;
+    EXPECT_NE(as_user.find("P = -4\n"), std::string::npos) << as_user;
+    EXPECT_TRUE(qpdf_refuses(out, ""));
+    // The user may not take the security off.
+    PeerResult decrypt = probe({"save", out, (dir_ / "d.pdf").string(), "--password", "u", "--decrypt"});
+    EXPECT_EQ(decrypt.exit_code, 1);
+    EXPECT_EQ(decrypt.err, "changing the security needs the permissions password\n");
+  }
+}
+
+TEST_F(Probe, SaveDecryptWritesTheFileWithoutSecurity) {
+  if (!peer_available("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string plain = write("plain.pdf", two_page_file()).string();
+  const std::string encrypted = (dir_ / "encrypted.pdf").string();
+  ASSERT_EQ(run_peer({"qpdf", "--encrypt", "u", "o", "256", "--", plain, encrypted}).exit_code, 0);
+  const std::string out = (dir_ / "out.pdf").string();
+  PeerResult r = probe({"save", encrypted, out, "--password", "o", "--decrypt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out)["encrypted"], false);
+  PeerResult shown = run_peer({"qpdf", "--show-encryption", out});
+  EXPECT_NE(shown.out.find("File is not encrypted"), std::string::npos) << shown.out;
+  EXPECT_EQ(run_peer({"qpdf", "--check", out}).exit_code, 0);
+  EXPECT_EQ(qpdf_page_count(out), 2u);
+
+  // A file without security stays without it, and is written in full.
+  PeerResult again = probe({"save", plain, out, "--decrypt"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(json::parse(again.out)["encrypted"], false);
+  EXPECT_EQ(json::parse(again.out)["incremental"], false);
+}
+
+TEST_F(Probe, SecurityOptionRefusals) {
+  const std::string pdf = write("a.pdf", two_page_file()).string();
+  const std::string out = (dir_ / "out.pdf").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"unknown level", {"save", pdf, out, "--encrypt", "rc5", "--user", "u"},
+       "pdfdrell-inspect: --encrypt needs one of rc4-40, rc4-128, aes-128, aes-256\n"},
+      {"no password", {"save", pdf, out, "--encrypt", "aes-256"},
+       "pdfdrell-inspect: --encrypt needs --user or --owner\n"},
+      {"empty passwords", {"save", pdf, out, "--encrypt", "aes-256", "--user", "", "--owner="},
+       "pdfdrell-inspect: --encrypt needs --user or --owner\n"},
+      {"password without --encrypt", {"save", pdf, out, "--user", "u"},
+       "pdfdrell-inspect: --user and --owner go with --encrypt\n"},
+      {"password with --decrypt", {"save", pdf, out, "--decrypt", "--owner", "o"},
+       "pdfdrell-inspect: --user and --owner go with --encrypt\n"},
+      {"both", {"save", pdf, out, "--encrypt", "aes-128", "--user", "u", "--decrypt"},
+       "pdfdrell-inspect: --encrypt and --decrypt exclude each other\n"},
+      {"on walk", {"walk", pdf, "--decrypt"},
+       "pdfdrell-inspect: --encrypt, --decrypt, --user and --owner are options of save\n"},
+      {"content on save", {"save", pdf, out, "--content"},
+       "pdfdrell-inspect: --content is an option of walk\n"},
+      {"not ASCII below aes-256", {"save", pdf, out, "--encrypt", "rc4-128", "--user", "caf\xC3\xA9"},
+       "passwords may only hold printable ASCII characters below aes-256\n"},
+      {"a password of ignored characters", {"save", pdf, out, "--encrypt", "aes-256", "--user", "u",
+                                            "--owner", "\xC2\xAD"},
+       "the permissions password is made only of characters that passwords leave out\n"},
+      {"the same password twice", {"save", pdf, out, "--encrypt", "aes-128", "--user", "same",
+                                   "--owner", "same"},
+       "the open and permissions passwords must differ\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PeerResult r = probe(c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// Parsing a page's content and writing it back keeps its operations: numbers
+// written differently (0.000000 and 0), strings in either form, inline images,
+// and a page whose content is split over several streams.
+TEST_F(Probe, WalkContentRoundTripsEveryPage) {
+  PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 200] >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+  b.object(4, "<< /Type /Page /Parent 2 0 R /Contents [7 0 R 8 0 R] >>");
+  b.object(5, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>");
+  b.stream(6, "",
+           "0.000000 G 1.500000 w 10 10 m 190.0 190.0 l S % a comment\n"
+           "BT /F1 12 Tf (a\\051b) Tj <48656C6C6F> Tj [(A) -120.5 (B)] TJ ET\n"
+           "BI /W 2 /H 1 /BPC 8 /CS /G ID ab EI");
+  b.stream(7, "", "q 1 0 0");  // the operation goes on in the next stream
+  b.stream(8, "", "1 0 0 cm Q");
+  b.stream(9, "/Filter /NoSuchFilter", "xx");
+  b.trailer("/Root 1 0 R");
+  PeerResult r = probe({"walk", write("content.pdf", b.build()).string(), "--content"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const json content = json::parse(r.out)["content"];
+  EXPECT_EQ(content["pages"], 3);
+  EXPECT_EQ(content["operations"], 12 + 3);
+  EXPECT_EQ(content["changed_pages"], json::array());
+  ASSERT_EQ(content["unreadable_pages"].size(), 1u);
+  EXPECT_EQ(content["unreadable_pages"][0]["page"], 3);
+
+  // Without the option the walk says nothing of content.
+  PeerResult plain = probe({"walk", (dir_ / "content.pdf").string()});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_FALSE(json::parse(plain.out).contains("content"));
+}
+
 // Every shared file: the probe answers (JSON, or one line of error and status
-// 1) and never crashes or hangs; where qpdf walks a file's page tree without
-// warnings, both count the same pages.
+// 1) and never crashes or hangs; no page's content changes when it is parsed
+// and written back; where qpdf walks a file's page tree without warnings,
+// both count the same pages.
 TEST_F(Probe, SharedFilesAgreeWithQpdfOnPageCounts) {
   const fs::path root = testdata_dir();
   if (root.empty() || !fs::exists(root)) GTEST_SKIP() << "shared test files missing";
@@ -368,7 +538,9 @@ TEST_F(Probe, SharedFilesAgreeWithQpdfOnPageCounts) {
     std::vector<std::string> local;
     bool agreed = false;
     for (const char* command : {"info", "walk"}) {
-      PeerResult r = probe({command, file.string()});
+      PeerResult r = std::string_view(command) == "walk"
+                         ? probe({command, file.string(), "--content"})
+                         : probe({command, file.string()});
       if (sanitizer_report(r) || (r.exit_code != 0 && r.exit_code != 1)) {
         local.push_back(name + ": " + command + " exited " + std::to_string(r.exit_code) + "\n" +
                         r.err.substr(0, 4000));
@@ -384,6 +556,15 @@ TEST_F(Probe, SharedFilesAgreeWithQpdfOnPageCounts) {
       if (parsed.is_discarded()) {
         local.push_back(name + ": " + command + " printed no JSON");
         continue;
+      }
+      // Two files end an inline image inside damaged content; the interpreter
+      // reads the cut image, and the written form reads back as a longer one.
+      const bool damaged_inline_image =
+          name.ends_with("content-stream-errors.pdf") || name.ends_with("eof-in-inline-image.pdf");
+      if (std::string_view(command) == "walk" && !damaged_inline_image &&
+          !parsed["content"]["changed_pages"].empty()) {
+        local.push_back(name + ": content changes in a round trip: " +
+                        parsed["content"]["changed_pages"].dump());
       }
       if (std::string_view(command) == "info" && have_qpdf) {
         if (std::optional<std::size_t> pages = qpdf_page_count(file)) {
