@@ -14,7 +14,7 @@ constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 const double kAxisTolerance = static_cast<double>(0.15f);
 
 bool is_rotated(const DeviceGlyph& g) {
-  return std::fmin(std::fabs(g.dir_x), std::fabs(g.dir_y)) > kAxisTolerance;
+  return text_detail::min_nan(std::fabs(g.dir_x), std::fabs(g.dir_y)) > kAxisTolerance;
 }
 
 bool agree(double ax, double ay, double bx, double by) {
@@ -32,10 +32,10 @@ Extent extent_along(const DeviceGlyph& g, double dx, double dy) {
   for (const TextPoint& p : g.glyph.quad) {
     const double along = p.x * dx + p.y * dy;
     const double across = p.y * dx - p.x * dy;
-    e.a0 = std::fmin(e.a0, along);
-    e.a1 = std::fmax(e.a1, along);
-    e.c0 = std::fmin(e.c0, across);
-    e.c1 = std::fmax(e.c1, across);
+    e.a0 = text_detail::min_nan(e.a0, along);
+    e.a1 = text_detail::max_nan(e.a1, along);
+    e.c0 = text_detail::min_nan(e.c0, across);
+    e.c1 = text_detail::max_nan(e.c1, across);
   }
   return e;
 }
@@ -56,7 +56,7 @@ bool continues(const DeviceGlyph& a, const DeviceGlyph& b) {
   if (!(std::fabs(cross) < dot)) return false;
   const Extent ea = extent_along(a, a.dir_x, a.dir_y);
   const Extent eb = extent_along(b, a.dir_x, a.dir_y);
-  const double h = std::fmax(std::fmin(ea.c1 - ea.c0, eb.c1 - eb.c0), 0.1);
+  const double h = text_detail::max_nan(text_detail::min_nan(ea.c1 - ea.c0, eb.c1 - eb.c0), 0.1);
   const double across = std::fabs((ea.c0 + ea.c1) / 2 - (eb.c0 + eb.c1) / 2);
   return across < h / 2 && eb.a0 - ea.a1 < 3 * h && eb.a0 >= ea.a0 - 2 * h;
 }
@@ -84,7 +84,7 @@ TextRect union_box(std::span<const DeviceGlyph> glyphs, std::span<const std::siz
   for (const std::size_t p : positions) {
     if (p >= glyphs.size()) continue;
     const TextRect& b = glyphs[p].glyph.bbox;
-    r = {std::fmin(r.x0, b.x0), std::fmin(r.y0, b.y0), std::fmax(r.x1, b.x1), std::fmax(r.y1, b.y1)};
+    r = {text_detail::min_nan(r.x0, b.x0), text_detail::min_nan(r.y0, b.y0), text_detail::max_nan(r.x1, b.x1), text_detail::max_nan(r.y1, b.y1)};
   }
   return r;
 }
@@ -101,7 +101,7 @@ TextGroup build_text_group(std::span<const DeviceGlyph> glyphs, std::span<const 
   texts.reserve(positions.size());
   for (const std::size_t p : positions) {
     texts.push_back(p < glyphs.size() ? std::string_view(glyphs[p].glyph.text) : std::string_view());
-    if (p < glyphs.size()) group.top = std::fmin(group.top, glyphs[p].glyph.bbox.y0);
+    if (p < glyphs.size()) group.top = text_detail::min_nan(group.top, glyphs[p].glyph.bbox.y0);
   }
   const ReadingOrder r = text_detail::order_glyphs(texts, boxes.first(std::min(boxes.size(), texts.size())));
   for (std::size_t i = 0; i < r.order.size(); ++i) {
@@ -165,7 +165,11 @@ TextGroup build_rotated_group(std::span<const DeviceGlyph> glyphs, std::span<con
 }
 
 PageTextBuilder::PageTextBuilder(std::vector<DeviceGlyph> pool)
-    : pool_(std::move(pool)), taken_(pool_.size(), 0) {}
+    : pool_(std::move(pool)), taken_(pool_.size(), 0) {
+  text_.glyphs.reserve(pool_.size());
+  text_.lines.reserve(pool_.size());
+  text_.space_before.reserve(pool_.size());
+}
 
 void PageTextBuilder::append_group(std::span<const std::size_t> order, std::span<const std::uint32_t> lines,
                                    std::span<const std::uint8_t> space_before) {
@@ -190,24 +194,26 @@ PageText assemble_page_text(std::vector<DeviceGlyph> glyphs, float w, float h, b
   const std::size_t n = glyphs.size();
   std::vector<std::uint8_t> used(n, 0);
 
-  // Text set along a curve: runs that bend, holding rotated glyphs.
+  // Text set along a curve: runs that bend, holding rotated glyphs. A run is
+  // found from any of its rotated glyphs, so upright pages pay nothing.
   std::vector<std::vector<std::size_t>> curved;
-  for (std::size_t i = 0; i < n;) {
-    std::size_t j = i + 1;
+  std::vector<std::uint8_t> visited(n, 0);
+  for (std::size_t r = 0; r < n; ++r) {
+    if (visited[r] || !is_rotated(glyphs[r])) continue;
+    std::size_t i = r, j = r + 1;
+    while (i > 0 && continues(glyphs[i - 1], glyphs[i])) --i;
     while (j < n && continues(glyphs[j - 1], glyphs[j])) ++j;
-    bool rotated = false, bends = false;
+    bool bends = false;
     for (std::size_t k = i; k < j; ++k) {
-      rotated = rotated || is_rotated(glyphs[k]);
+      visited[k] = 1;
       bends = bends || !agree(glyphs[i].dir_x, glyphs[i].dir_y, glyphs[k].dir_x, glyphs[k].dir_y);
     }
-    if (rotated && bends) {
-      curved.emplace_back();
-      for (std::size_t k = i; k < j; ++k) {
-        curved.back().push_back(k);
-        used[k] = 1;
-      }
+    if (!bends) continue;
+    curved.emplace_back();
+    for (std::size_t k = i; k < j; ++k) {
+      curved.back().push_back(k);
+      used[k] = 1;
     }
-    i = j;
   }
 
   // Text at other angles, one cluster per direction; the rest by bucket.

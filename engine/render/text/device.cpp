@@ -1,3 +1,4 @@
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/device.h"
 
 #include <charconv>
@@ -24,10 +25,10 @@ std::uint8_t direction_code(double dx, double dy) {
 TextRect bounds_of(const std::array<TextPoint, 4>& q) {
   TextRect r{q[0].x, q[0].y, q[0].x, q[0].y};
   for (const TextPoint& p : q) {
-    r.x0 = std::fmin(r.x0, p.x);
-    r.y0 = std::fmin(r.y0, p.y);
-    r.x1 = std::fmax(r.x1, p.x);
-    r.y1 = std::fmax(r.y1, p.y);
+    r.x0 = text_detail::min_nan(r.x0, p.x);
+    r.y0 = text_detail::min_nan(r.y0, p.y);
+    r.x1 = text_detail::max_nan(r.x1, p.x);
+    r.y1 = text_detail::max_nan(r.y1, p.y);
   }
   return r;
 }
@@ -49,7 +50,7 @@ double glyph_advance_width(const GlyphEvent& glyph) {
   if (glyph.font_width && std::isfinite(*glyph.font_width)) return *glyph.font_width;
   const double outline =
       glyph.outline_width && std::isfinite(*glyph.outline_width) ? *glyph.outline_width : 0;
-  return std::fmax(outline, 500);
+  return text_detail::max_nan(outline, 500.0);
 }
 
 std::string format_debug_number(double v) {
@@ -182,8 +183,8 @@ void TextDevice::draw_image(const TextMatrix& m) {
   for (const PointD& u : unit) {
     const PointD p = apply(m, u);
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-    box = {std::fmin(box[0], p.x), std::fmin(box[1], p.y), std::fmax(box[2], p.x),
-           std::fmax(box[3], p.y)};
+    box = {text_detail::min_nan(box[0], p.x), text_detail::min_nan(box[1], p.y), text_detail::max_nan(box[2], p.x),
+           text_detail::max_nan(box[3], p.y)};
   }
   add_span_drawing(box, m.a, m.b, suppressing_ || options_.exclude_images);
 }
@@ -194,8 +195,8 @@ void TextDevice::draw_path(std::span<const PointD> points, double a, double b) {
   bool any = false;
   for (const PointD& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    box = {std::fmin(box[0], p.x), std::fmin(box[1], p.y), std::fmax(box[2], p.x),
-           std::fmax(box[3], p.y)};
+    box = {text_detail::min_nan(box[0], p.x), text_detail::min_nan(box[1], p.y), text_detail::max_nan(box[2], p.x),
+           text_detail::max_nan(box[3], p.y)};
     any = true;
   }
   if (any) add_span_drawing(box, a, b, suppressing_);
@@ -205,8 +206,8 @@ void TextDevice::push_clip(const BoxD& box) {
   BoxD b = box;
   if (!clip_boxes_.empty()) {
     const BoxD& top = clip_boxes_.back();
-    b = {std::fmax(b[0], top[0]), std::fmax(b[1], top[1]), std::fmin(b[2], top[2]),
-         std::fmin(b[3], top[3])};
+    b = {text_detail::max_nan(b[0], top[0]), text_detail::max_nan(b[1], top[1]), text_detail::min_nan(b[2], top[2]),
+         text_detail::min_nan(b[3], top[3])};
   }
   clip_boxes_.push_back(b);
 }

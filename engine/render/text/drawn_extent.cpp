@@ -1,3 +1,4 @@
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/drawn_extent.h"
 
 #include <cmath>
@@ -15,19 +16,19 @@ bool is_empty(double lox, double loy, double hix, double hiy) {
 void DrawnExtent::add_drawing(const BoxD& box, double a, double b, bool suppressed,
                               const BoxD& page_box, const std::optional<BoxD>& clip,
                               SpanFlags& flags) {
-  double lox = std::fmax(box[0], page_box[0]);
-  double loy = std::fmax(box[1], page_box[1]);
-  double hix = std::fmin(box[2], page_box[2]);
-  double hiy = std::fmin(box[3], page_box[3]);
+  double lox = text_detail::max_nan(box[0], page_box[0]);
+  double loy = text_detail::max_nan(box[1], page_box[1]);
+  double hix = text_detail::min_nan(box[2], page_box[2]);
+  double hiy = text_detail::min_nan(box[3], page_box[3]);
   if (is_empty(lox, loy, hix, hiy)) {
     flags.drawing_outside_page = true;
     return;
   }
   if (clip) {
-    lox = std::fmax(lox, (*clip)[0]);
-    loy = std::fmax(loy, (*clip)[1]);
-    hix = std::fmin(hix, (*clip)[2]);
-    hiy = std::fmin(hiy, (*clip)[3]);
+    lox = text_detail::max_nan(lox, (*clip)[0]);
+    loy = text_detail::max_nan(loy, (*clip)[1]);
+    hix = text_detail::min_nan(hix, (*clip)[2]);
+    hiy = text_detail::min_nan(hiy, (*clip)[3]);
     if (is_empty(lox, loy, hix, hiy)) return;
   }
   if (suppressed) {
@@ -57,10 +58,10 @@ void DrawnExtent::add_drawing(const BoxD& box, double a, double b, bool suppress
     const double along = c[0] * ux + c[1] * uy;
     const double across = c[1] * ux - c[0] * uy;
     // fmin and fmax leave a range unchanged by a NaN value.
-    along_min = std::fmin(along_min, along);
-    along_max = std::fmax(along_max, along);
-    across_min = std::fmin(across_min, across);
-    across_max = std::fmax(across_max, across);
+    along_min = text_detail::min_nan(along_min, along);
+    along_max = text_detail::max_nan(along_max, along);
+    across_min = text_detail::min_nan(across_min, across);
+    across_max = text_detail::max_nan(across_max, across);
   }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/links.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ bool is_proper(const Quad& q) {
   for (const auto& t : kTriangles) {
     const P a = c[t[0]], b = c[t[1]], d = c[t[2]];
     // fmax passes over a NaN side.
-    const double longest = std::fmax(std::fmax(std::hypot(b.x - a.x, b.y - a.y), std::hypot(d.x - b.x, d.y - b.y)),
+    const double longest = text_detail::max_nan(text_detail::max_nan(std::hypot(b.x - a.x, b.y - a.y), std::hypot(d.x - b.x, d.y - b.y)),
                                      std::hypot(a.x - d.x, a.y - d.y));
     if (std::fabs(cross(minus(b, a), minus(d, a))) > tolerance * longest) return true;
   }

@@ -1,3 +1,4 @@
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/page_frame.h"
 
 #include <algorithm>
@@ -5,25 +6,16 @@
 
 namespace pdfdrell::render {
 
-TextMatrix operator*(const TextMatrix& m, const TextMatrix& n) {
-  return {m.a * n.a + m.b * n.c,       m.a * n.b + m.b * n.d,       m.c * n.a + m.d * n.c,
-          m.c * n.b + m.d * n.d,       m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
-}
-
-PointD apply(const TextMatrix& m, PointD p) {
-  return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
-}
-
 TextPageFrame text_page_frame(const std::array<double, 4>& media, const std::array<double, 4>& crop,
                               float user_unit, std::uint8_t quarter_turns) {
   // fmax and fmin pass over a NaN bound.
-  double x0 = std::fmax(std::fmin(media[0], media[2]), std::fmin(crop[0], crop[2]));
-  double y0 = std::fmax(std::fmin(media[1], media[3]), std::fmin(crop[1], crop[3]));
-  double x1 = std::fmin(std::fmax(media[0], media[2]), std::fmax(crop[0], crop[2]));
-  double y1 = std::fmin(std::fmax(media[1], media[3]), std::fmax(crop[1], crop[3]));
+  double x0 = text_detail::max_nan(text_detail::min_nan(media[0], media[2]), text_detail::min_nan(crop[0], crop[2]));
+  double y0 = text_detail::max_nan(text_detail::min_nan(media[1], media[3]), text_detail::min_nan(crop[1], crop[3]));
+  double x1 = text_detail::min_nan(text_detail::max_nan(media[0], media[2]), text_detail::max_nan(crop[0], crop[2]));
+  double y1 = text_detail::min_nan(text_detail::max_nan(media[1], media[3]), text_detail::max_nan(crop[1], crop[3]));
   constexpr float kTiny = 0.000244140625f;  // 2^-12
-  float w = static_cast<float>(std::fmax(x1, x0) - x0);
-  float h = static_cast<float>(std::fmax(y1, y0) - y0);
+  float w = static_cast<float>(text_detail::max_nan(x1, x0) - x0);
+  float h = static_cast<float>(text_detail::max_nan(y1, y0) - y0);
   if (!(std::fabs(w) > kTiny) || !(std::fabs(h) > kTiny)) {
     x0 = 0, y0 = 0, x1 = 612, y1 = 792;
     w = 612, h = 792;
@@ -32,8 +24,8 @@ TextPageFrame text_page_frame(const std::array<double, 4>& media, const std::arr
     float s = 1.0f / user_unit;
     if (std::isfinite(s) && s * user_unit < 1.0f) s = std::nextafter(s, INFINITY);
     if (std::isfinite(s)) {
-      w = std::fmax(w, s);
-      h = std::fmax(h, s);
+      w = text_detail::max_nan(w, s);
+      h = text_detail::max_nan(h, s);
     }
   }
   const double u = user_unit;
@@ -59,8 +51,8 @@ TextPageFrame text_page_frame(const std::array<double, 4>& media, const std::arr
   double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
   for (const PointD& c : corners) {
     const PointD p = apply(frame.to_page, c);
-    bx0 = std::fmin(bx0, p.x), by0 = std::fmin(by0, p.y);
-    bx1 = std::fmax(bx1, p.x), by1 = std::fmax(by1, p.y);
+    bx0 = text_detail::min_nan(bx0, p.x), by0 = text_detail::min_nan(by0, p.y);
+    bx1 = text_detail::max_nan(bx1, p.x), by1 = text_detail::max_nan(by1, p.y);
   }
   frame.page_box = {bx0, by0, bx1, by1};
   return frame;

@@ -15,13 +15,18 @@ struct TextMatrix {
   friend bool operator==(const TextMatrix&, const TextMatrix&) = default;
 };
 
-TextMatrix operator*(const TextMatrix& first, const TextMatrix& then);
+inline TextMatrix operator*(const TextMatrix& m, const TextMatrix& n) {
+  return {m.a * n.a + m.b * n.c,       m.a * n.b + m.b * n.d,       m.c * n.a + m.d * n.c,
+          m.c * n.b + m.d * n.d,       m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
+}
 
 struct PointD {
   double x = 0;
   double y = 0;
 };
-PointD apply(const TextMatrix& m, PointD p);
+inline PointD apply(const TextMatrix& m, PointD p) {
+  return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
+}
 
 struct TextPageFrame {
   float width = 612;   // displayed page, after rotation

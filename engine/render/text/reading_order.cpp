@@ -2,6 +2,7 @@
 // dropped, lines built and merged, blocks ordered column by column, each
 // line's glyphs ordered with their word spaces, right-to-left lines turned
 // into logical order, and side-by-side one-line blocks joined into one line.
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/reading_order.h"
 
 #include <cmath>
@@ -58,8 +59,8 @@ ReadingOrder text_detail::order_glyphs(std::span<const std::string_view> texts,
       if (j == 0 && previous && !rtl && !previous_rtl && !flags.empty()) {
         const TextLine& prev = *previous;
         const float gap = line.x0 - prev.x1;
-        const float hmin = std::fmin(prev.height, line.height);
-        const float hmax = std::fmax(prev.height, line.height);
+        const float hmin = text_detail::min_nan(prev.height, line.height);
+        const float hmax = text_detail::max_nan(prev.height, line.height);
         const bool shapes = previous_block_size == 1
                                 ? (prev.width() < 8 * prev.height || block.size() == 1)
                                 : block.size() == 1;

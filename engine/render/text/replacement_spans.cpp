@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/detail/unicode.h"
 #include "engine/render/text/device.h"
 
@@ -15,10 +16,10 @@ namespace {
 TextRect bounds_of(const std::array<TextPoint, 4>& q) {
   TextRect r{q[0].x, q[0].y, q[0].x, q[0].y};
   for (const TextPoint& p : q) {
-    r.x0 = std::fmin(r.x0, p.x);
-    r.y0 = std::fmin(r.y0, p.y);
-    r.x1 = std::fmax(r.x1, p.x);
-    r.y1 = std::fmax(r.y1, p.y);
+    r.x0 = text_detail::min_nan(r.x0, p.x);
+    r.y0 = text_detail::min_nan(r.y0, p.y);
+    r.x1 = text_detail::max_nan(r.x1, p.x);
+    r.y1 = text_detail::max_nan(r.y1, p.y);
   }
   return r;
 }
@@ -36,7 +37,7 @@ std::optional<std::int64_t> cell_of(double v) {
   return static_cast<std::int64_t>(c);
 }
 
-float tolerance(const TextRect& b) { return std::fmax(b.y1 - b.y0, 0.1f) * 0.2f; }
+float tolerance(const TextRect& b) { return text_detail::max_nan(b.y1 - b.y0, 0.1f) * 0.2f; }
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 namespace pdfdrell::render::text_detail {
 namespace {
 
-float overlap(float a0, float a1, float b0, float b1) { return std::fmin(a1, b1) - std::fmax(a0, b0); }
+float overlap(float a0, float a1, float b0, float b1) { return text_detail::min_nan(a1, b1) - text_detail::max_nan(a0, b0); }
 
 float x_overlap(const Block& a, const Block& b) { return overlap(a.x0, a.x1, b.x0, b.x1); }
 float y_overlap(const Block& a, const Block& b) { return overlap(a.y0, a.y1, b.y0, b.y1); }
@@ -23,9 +23,9 @@ bool joins(const Block& block, const TextLine& last, const TextLine& line) {
   const float hl = last.height;
   const float h = line.height;
   const float d = line.y0 - last.y1;
-  if (!(-0.5f * hl < d && d < 1.1f * std::fmax(hl, h))) return false;
-  const float min_width = std::fmin(block.width(), line.width());
-  if (!(overlap(block.x0, block.x1, line.x0, line.x1) > 0.3f * std::fmax(min_width, 1.0f)))
+  if (!(-0.5f * hl < d && d < 1.1f * text_detail::max_nan(hl, h))) return false;
+  const float min_width = text_detail::min_nan(block.width(), line.width());
+  if (!(overlap(block.x0, block.x1, line.x0, line.x1) > 0.3f * text_detail::max_nan(min_width, 1.0f)))
     return false;
   return std::fabs(hl / h - 1) < 0.6f;
 }
@@ -84,10 +84,10 @@ std::vector<Block> group_blocks(const std::vector<TextLine>& lines) {
       Block& b = blocks[*chosen];
       unindex(*chosen);
       b.lines.push_back(li);
-      b.x0 = std::fmin(b.x0, line.x0);
-      b.y0 = std::fmin(b.y0, line.y0);
-      b.x1 = std::fmax(b.x1, line.x1);
-      b.y1 = std::fmax(b.y1, line.y1);
+      b.x0 = text_detail::min_nan(b.x0, line.x0);
+      b.y0 = text_detail::min_nan(b.y0, line.y0);
+      b.x1 = text_detail::max_nan(b.x1, line.x1);
+      b.y1 = text_detail::max_nan(b.y1, line.y1);
       index(*chosen);
     } else {
       blocks.push_back({{li}, line.x0, line.y0, line.x1, line.y1});
@@ -205,7 +205,7 @@ std::vector<std::vector<std::size_t>> order_blocks(const std::vector<TextLine>& 
   const auto left_on_level = [&](const Block& b, std::size_t self, auto&& f) {
     return any_in(across_y, b.y0, b.y1, [&](std::size_t k) {
       const Block& x = blocks[k];
-      if (k == self || !(x.x1 <= b.x0 + 1) || !(y_overlap(x, b) > 0.5f * std::fmin(b.height(), x.height())))
+      if (k == self || !(x.x1 <= b.x0 + 1) || !(y_overlap(x, b) > 0.5f * text_detail::min_nan(b.height(), x.height())))
         return false;
       return f(k);
     });
@@ -218,7 +218,7 @@ std::vector<std::vector<std::size_t>> order_blocks(const std::vector<TextLine>& 
     if (previous) {
       const Block& p = blocks[*previous];
       const TextLine& p_last = lines[p.lines.back()];
-      const float hh = 0.5f * std::fmax(p_last.y1 - p_last.y0, 0.1f);
+      const float hh = 0.5f * text_detail::max_nan(p_last.y1 - p_last.y0, 0.1f);
       const float from = p.y1 - hh;
       // The nearest candidate below P in its columns; past 5 half lines it
       // could not be taken anyway.
@@ -227,8 +227,8 @@ std::vector<std::vector<std::size_t>> order_blocks(const std::vector<TextLine>& 
         const Block& c = blocks[it->second];
         if (!(c.y0 >= from)) continue;
         if (!(c.y0 - p.y1 < 5 * hh)) break;
-        const float min_width = std::fmin(p.width(), c.width());
-        if (x_overlap(p, c) > 0.3f * std::fmax(min_width, 1.0f)) {
+        const float min_width = text_detail::min_nan(p.width(), c.width());
+        if (x_overlap(p, c) > 0.3f * text_detail::max_nan(min_width, 1.0f)) {
           below = it->second;
           break;
         }
@@ -245,7 +245,7 @@ std::vector<std::vector<std::size_t>> order_blocks(const std::vector<TextLine>& 
             any_in(first_y, b_first.y0, b_first.y1, [&](std::size_t k) {
               const TextLine& x_first = first_line(blocks[k]);
               return k != *below && overlap(x_first.y0, x_first.y1, b_first.y0, b_first.y1) >
-                                        0.3f * std::fmax(b_first.y1 - b_first.y0, x_first.y1 - x_first.y0);
+                                        0.3f * text_detail::max_nan(b_first.y1 - b_first.y0, x_first.y1 - x_first.y0);
             });
         if (!blocked) taken = *below;
       }

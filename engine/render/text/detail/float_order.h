@@ -18,9 +18,18 @@ constexpr bool total_less(float a, float b) noexcept {
   return total_order_key(a) < total_order_key(b);
 }
 
-inline float min_nan(float a, float b) noexcept { return std::fmin(a, b); }
-inline float max_nan(float a, float b) noexcept { return std::fmax(a, b); }
-inline double min_nan(double a, double b) noexcept { return std::fmin(a, b); }
-inline double max_nan(double a, double b) noexcept { return std::fmax(a, b); }
+// As std::fmin and std::fmax, but inline: these sit in the innermost loops.
+template <class T>
+constexpr T min_nan(T a, T b) noexcept {
+  if (a != a) return b;
+  if (b != b) return a;
+  return b < a ? b : a;
+}
+template <class T>
+constexpr T max_nan(T a, T b) noexcept {
+  if (a != a) return b;
+  if (b != b) return a;
+  return a < b ? b : a;
+}
 
 }  // namespace pdfdrell::render::text_detail

@@ -36,7 +36,7 @@ LineOrder order_line_glyphs(const OrderContext& ctx, const TextLine& line) {
     return std::make_tuple(total_order_key(base_x0(a)), ctx.base[a], a) <
            std::make_tuple(total_order_key(base_x0(b)), ctx.base[b], b);
   };
-  const auto narrow = [&](std::size_t k) { return info[k].width() <= 0.05f * std::fmax(info[k].h, 0.1f); };
+  const auto narrow = [&](std::size_t k) { return info[k].width() <= 0.05f * text_detail::max_nan(info[k].h, 0.1f); };
 
   std::vector<Segment> segments{{line.first, line.end}};
   segments.insert(segments.end(), line.extra.begin(), line.extra.end());
@@ -90,7 +90,7 @@ LineOrder order_line_glyphs(const OrderContext& ctx, const TextLine& line) {
         if (is_mark(b)) continue;
         if (is_script_of(item_of(ga), item_of(gb)) || is_script_of(item_of(gb), item_of(ga))) continue;
         if (groups.find(pairs[i].segment) != groups.find(pairs[j].segment) &&
-            std::fmin(ga.x1, gb.x1) - gb.x0 > 0.25f * std::fmin(ga.h, gb.h))
+            text_detail::min_nan(ga.x1, gb.x1) - gb.x0 > 0.25f * text_detail::min_nan(ga.h, gb.h))
           joined = groups.unite(pairs[i].segment, pairs[j].segment) || joined;
       }
     }
@@ -129,8 +129,8 @@ LineOrder order_line_glyphs(const OrderContext& ctx, const TextLine& line) {
           Part part{{}, INFINITY, -INFINITY, seg.first};
           for (std::size_t k = seg.first; k < seg.end; ++k) {
             part.glyphs.push_back(k);
-            part.lo = std::fmin(part.lo, base_x0(k));
-            part.hi = std::fmax(part.hi, info[k].x1);
+            part.lo = text_detail::min_nan(part.lo, base_x0(k));
+            part.hi = text_detail::max_nan(part.hi, info[k].x1);
           }
           std::sort(part.glyphs.begin(), part.glyphs.end(), position_less);
           parts.push_back(std::move(part));
@@ -143,7 +143,7 @@ LineOrder order_line_glyphs(const OrderContext& ctx, const TextLine& line) {
         for (const Part& part : parts) {
           if (part.lo < running - 0.5f * line.height) out.wraps.push_back(part.glyphs.front());
           unit.glyphs.insert(unit.glyphs.end(), part.glyphs.begin(), part.glyphs.end());
-          running = std::fmax(running, part.hi);
+          running = text_detail::max_nan(running, part.hi);
           unit.tie = std::min(unit.tie, part.start);
         }
         units.push_back(std::move(unit));

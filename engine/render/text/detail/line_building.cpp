@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/detail/reading_order_internal.h"
 #include "engine/render/text/detail/unicode.h"
 
@@ -29,7 +30,7 @@ GlyphInfo glyph_info(std::string_view text, const TextRect& box) {
   g.y0 = box.y0;
   g.x1 = box.x1;
   g.y1 = box.y1;
-  g.h = std::fmax(g.y1 - g.y0, 0.1f);
+  g.h = text_detail::max_nan(g.y1 - g.y0, 0.1f);
   g.text = text;
   g.empty = g.text.empty();
   g.all_nsm = !g.empty;
@@ -70,7 +71,7 @@ bool is_script_of(const Item& a, const Item& b) noexcept {
 bool is_combining_mark_of(const GlyphInfo& prev, const GlyphInfo& cur) noexcept {
   if (!cur.all_nsm || cur.has_rtl) return false;
   if (prev.blank || prev.has_rtl) return false;
-  const float t = 0.3f * std::fmax(cur.h, 0.1f);
+  const float t = 0.3f * text_detail::max_nan(cur.h, 0.1f);
   return cur.x0 >= prev.x0 - t && cur.x0 <= prev.x1 + t;
 }
 
@@ -79,13 +80,13 @@ void TextLine::add_glyph_box(const Item& box, float s) noexcept {
     y0 = box.y0;
     y1 = box.y1;
   } else if (!(height > 1.15f * s || is_script_of(box, item()))) {
-    y0 = std::fmin(y0, box.y0);
-    y1 = std::fmax(y1, box.y1);
+    y0 = text_detail::min_nan(y0, box.y0);
+    y1 = text_detail::max_nan(y1, box.y1);
   }
   // fmin and fmax pass over a NaN on the glyph's side.
-  x0 = std::fmin(x0, box.x0);
-  x1 = std::fmax(x1, box.x1);
-  height = std::fmax(height, s);
+  x0 = text_detail::min_nan(x0, box.x0);
+  x1 = text_detail::max_nan(x1, box.x1);
+  height = text_detail::max_nan(height, s);
 }
 
 void TextLine::absorb(TextLine&& other) {
@@ -106,7 +107,7 @@ OrderContext keep_distinct_glyphs(std::span<const std::string_view> texts,
     const GlyphInfo& g = infos[i];
     const float h = 0.2f * g.h;
     const float w = g.width();
-    const float tolerance = w > 0 ? std::fmin(0.5f * w, h) : h;
+    const float tolerance = w > 0 ? text_detail::min_nan(0.5f * w, h) : h;
     for (std::size_t back = 1; back <= 4 && back <= i; ++back) {
       const std::size_t j = i - back;
       if (removed[j]) continue;
@@ -169,8 +170,8 @@ std::vector<TextLine> build_lines(OrderContext& ctx) {
     const std::size_t p = ctx.base[g];
     const GlyphInfo& base = info[p];
     const float s = cur.h;
-    const float m = std::fmin(s, base.h);
-    const float e = std::fmin(line.height, s);
+    const float m = text_detail::min_nan(s, base.h);
+    const float e = text_detail::min_nan(line.height, s);
     const float gap = cur.x0 - base.x1;
     const float dc = std::fabs(cur.centre() - base.centre());
 
@@ -179,7 +180,7 @@ std::vector<TextLine> build_lines(OrderContext& ctx) {
         base.h > dc) {
       step = Join;
     } else {
-      const float k = std::fabs(gap) < m ? std::fmax(s, base.h) : m;
+      const float k = std::fabs(gap) < m ? text_detail::max_nan(s, base.h) : m;
       if (gap < 3 * m && dc < 0.5f * k) {
         step = LeftBound;
       } else {
@@ -208,7 +209,7 @@ std::vector<TextLine> build_lines(OrderContext& ctx) {
     line.end = c + 1;
     line.add_glyph_box(item_of(cur), s);
     const float fx = info[line.first].x0;
-    extents.back() = std::fmax(extents.back(), std::fmax(std::fabs(cur.x0 - fx), std::fabs(cur.x1 - fx)));
+    extents.back() = text_detail::max_nan(extents.back(), text_detail::max_nan(std::fabs(cur.x0 - fx), std::fabs(cur.x1 - fx)));
   }
   return lines;
 }

@@ -76,7 +76,7 @@ bool is_copy(const OrderContext& ctx, const TextLine& probe, const TextLine& cop
   for (std::size_t k = 0; k < probe.end - probe.first; ++k) {
     const GlyphInfo& a = ctx.info[probe.first + k];
     const GlyphInfo& b = ctx.info[copy.first + k];
-    const float t = 0.2f * std::fmax(a.y1 - a.y0, 0.1f);
+    const float t = 0.2f * text_detail::max_nan(a.y1 - a.y0, 0.1f);
     if (a.text != b.text || !(std::fabs(a.x0 - b.x0) < t) || !(std::fabs(a.y0 - b.y0) < t))
       return false;
   }
@@ -84,15 +84,15 @@ bool is_copy(const OrderContext& ctx, const TextLine& probe, const TextLine& cop
 }
 
 bool is_fragment_pair(const TextLine& a, const TextLine& b) {
-  const float m = std::fmin(a.height, b.height);
-  const float gap = std::fmax(a.x0 - b.x1, b.x0 - a.x1);
+  const float m = text_detail::min_nan(a.height, b.height);
+  const float gap = text_detail::max_nan(a.x0 - b.x1, b.x0 - a.x1);
   return std::fabs(a.centre() - b.centre()) < 0.3f * m && std::fabs(a.height / b.height - 1) < 0.35f &&
          gap < 1.2f * m;
 }
 
 // Whether script line s belongs to line t.
 bool is_script_line_of(const TextLine& s, const TextLine& t) {
-  const float gap = std::fmax(t.x0 - s.x1, s.x0 - t.x1);
+  const float gap = text_detail::max_nan(t.x0 - s.x1, s.x0 - t.x1);
   return t.width() > s.width() && gap < 1.2f * t.height && is_script_of(s.item(), t.item());
 }
 

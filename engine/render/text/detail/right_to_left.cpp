@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/render/text/detail/float_order.h"
 #include "engine/render/text/detail/reading_order_internal.h"
 #include "engine/render/text/detail/unicode.h"
 #include "engine/render/text/reading_order.h"
@@ -143,7 +144,7 @@ void fix_rtl_spaces(const OrderContext& ctx, std::vector<std::size_t>& order) {
     if (strong || only_white(gn.text)) continue;
     const GlyphInfo& gw = info[w];
     const float ww = gw.width();
-    if (!(gw.x0 >= gn.x0) || !(ww > 0) || !(std::fmin(gw.x1, gn.x1) - gw.x0 >= 0.5f * ww)) continue;
+    if (!(gw.x0 >= gn.x0) || !(ww > 0) || !(text_detail::min_nan(gw.x1, gn.x1) - gw.x0 >= 0.5f * ww)) continue;
     if (lo != 0 && !(gw.x0 >= info[order[lo - 1]].x1)) continue;
     const int d = text_direction_class(gn.text);
     if (d == 0) continue;

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> word_space_flags(const OrderContext& ctx, const TextLi
     } else if (k + 1 < info.size()) {
       // A mark drawn with its own advance pushes the edge when the next glyph
       // in content order starts where it ends.
-      const float tolerance = 0.05f * std::fmax(g.h, 0.1f);
+      const float tolerance = 0.05f * text_detail::max_nan(g.h, 0.1f);
       if (std::fabs(g.x1 - info[k + 1].x0) <= tolerance && g.x1 > right) right = g.x1;
     }
   }
