@@ -58,7 +58,7 @@ inline constexpr std::uint64_t kMaxLinkedFileBytes = 1073741824;  // 1 GiB
 // white space but the plain space, and the invisible format characters.
 bool has_hidden_characters(std::string_view utf8);
 
-// The specification as an absolute local path, resolved against the path of
+// The file specification as an absolute local path, resolved against the path of
 // the document that holds the link; refusals of kinds Empty to
 // RelativeWithoutSource.
 Expected<std::string, FileLinkError> resolve_file_specification(
