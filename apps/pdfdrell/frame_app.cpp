@@ -4,11 +4,11 @@
 
 namespace pdfdrell::startup {
 
-ui::frame::PageLayoutChoice to_frame_layout(PageLayoutChoice layout) {
+ui::app::PageLayoutChoice to_frame_layout(PageLayoutChoice layout) {
   return {static_cast<std::uint8_t>(layout.two_pages), layout.continuous};
 }
 
-FrameApp::FrameApp(std::unique_ptr<ui::frame::AppState> state) : state_(std::move(state)) {}
+FrameApp::FrameApp(std::unique_ptr<ui::app::AppState> state) : state_(std::move(state)) {}
 
 FrameApp::~FrameApp() = default;
 
@@ -31,7 +31,7 @@ void FrameApp::open_file_with_fragment(std::string_view file, PageLayoutChoice l
 }
 
 void FrameApp::apply_deferred_layout(PageLayout layout) {
-  ui::frame::PageLayoutChoice choice;
+  ui::app::PageLayoutChoice choice;
   switch (layout) {
     case PageLayout::Single: choice = {0, false}; break;
     case PageLayout::Continuous: choice = {0, true}; break;

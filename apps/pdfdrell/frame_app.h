@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "apps/pdfdrell/startup_app.h"
-#include "engine/ui/frame/app_state.h"
+#include "engine/ui/app/app_state.h"
 
 namespace pdfdrell::startup {
 
 class FrameApp final : public StartupApp {
  public:
-  explicit FrameApp(std::unique_ptr<ui::frame::AppState> state);
+  explicit FrameApp(std::unique_ptr<ui::app::AppState> state);
   ~FrameApp() override;
 
   // StartupApp
@@ -52,10 +52,10 @@ class FrameApp final : public StartupApp {
   void on_exit() override { state_->on_exit(); }
   std::array<float, 4> clear_color() const override { return state_->clear_color(); }
 
-  ui::frame::AppState& state() { return *state_; }
+  ui::app::AppState& state() { return *state_; }
 
  private:
-  std::unique_ptr<ui::frame::AppState> state_;
+  std::unique_ptr<ui::app::AppState> state_;
   MeasurementUnits units_ = MeasurementUnits::Metric;
   std::unique_ptr<MotionProbe> motion_;
   std::optional<std::chrono::steady_clock::time_point> last_motion_probe_;
@@ -63,6 +63,6 @@ class FrameApp final : public StartupApp {
   std::optional<std::filesystem::path> dictionary_folder_;
 };
 
-ui::frame::PageLayoutChoice to_frame_layout(PageLayoutChoice layout);
+ui::app::PageLayoutChoice to_frame_layout(PageLayoutChoice layout);
 
 }  // namespace pdfdrell::startup

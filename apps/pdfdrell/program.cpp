@@ -46,7 +46,7 @@ ui::toolkit::AppCreator make_creator(const CreatorInput& input, const AppFactory
 AppFactory default_app_factory() {
   return [] {
     return std::unique_ptr<StartupApp>(
-        std::make_unique<FrameApp>(ui::frame::AppState::start_services()));
+        std::make_unique<FrameApp>(ui::app::AppState::start_services()));
   };
 }
 

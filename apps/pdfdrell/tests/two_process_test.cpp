@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "engine/ui/frame/tests/pdf_fixture.h"
+#include "engine/ui/app/tests/pdf_fixture.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -166,7 +166,7 @@ class TwoProcessTest : public ::testing::Test {
   }
   fs::path logs() const { return dir_ / "data/QuibRado/data/logs"; }
   fs::path pdf(const std::string& name) {
-    std::ofstream(dir_ / name, std::ios::binary) << ui::frame::testing::pdf_with_pages(1);
+    std::ofstream(dir_ / name, std::ios::binary) << ui::app::testing::pdf_with_pages(1);
     return dir_ / name;
   }
 

@@ -1,4 +1,4 @@
-#include "engine/ui/frame/app_state.h"
+#include "engine/ui/app/app_state.h"
 
 #include <cstdint>
 #include <system_error>
@@ -7,7 +7,7 @@
 #include "engine/base/panic.h"
 #include "engine/ui/toolkit/frame.h"
 
-namespace pdfdrell::ui::frame {
+namespace pdfdrell::ui::app {
 namespace fs = std::filesystem;
 
 namespace {
@@ -131,7 +131,7 @@ void AppState::ui(toolkit::Context& context) {
 }
 
 void frame_guard(AppState& app, const std::string& message) {
-  constexpr std::string_view target = "pdfdrell_ui::frame_guard";
+  constexpr std::string_view target = "pdfdrell_ui::app_guard";
   log::error(target, "a frame panicked and was caught: " + message);
   if (!app.panicked_this_frame_) {
     app.panicked_this_frame_ = true;
@@ -540,4 +540,4 @@ void AppState::execute_command(std::string_view id) {
   log::warn("pdfdrell_ui::commands", "the command " + std::string(id) + " is not available in this build");
 }
 
-}  // namespace pdfdrell::ui::frame
+}  // namespace pdfdrell::ui::app

@@ -1,4 +1,4 @@
-#include "engine/ui/frame/app_state.h"
+#include "engine/ui/app/app_state.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 
 #include "engine/base/log.h"
 #include "engine/base/panic.h"
-#include "engine/ui/frame/tests/pdf_fixture.h"
+#include "engine/ui/app/tests/pdf_fixture.h"
 #include "engine/ui/toolkit/shell.h"
 #include "engine/ui/toolkit/tests/xvfb_server.h"
 
-namespace pdfdrell::ui::frame {
+namespace pdfdrell::ui::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ class GuardLog final : public log::Logger {
   }
   bool enabled(log::Level, std::string_view) const override { return true; }
   void log(log::Level, std::string_view target, std::string_view message) override {
-    if (target != "pdfdrell_ui::frame_guard") return;
+    if (target != "pdfdrell_ui::app_guard") return;
     std::lock_guard lock(mutex_);
     lines_.emplace_back(message);
   }
@@ -391,4 +391,4 @@ TEST_F(WindowTest, ACommandLineFileGetsATabAndFaultyDrawingIsCaughtTwice) {
 }
 
 }  // namespace
-}  // namespace pdfdrell::ui::frame
+}  // namespace pdfdrell::ui::app

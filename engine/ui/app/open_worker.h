@@ -23,7 +23,7 @@
 #include "engine/engine/session.h"
 #include "engine/ui/toolkit/context.h"
 
-namespace pdfdrell::ui::frame {
+namespace pdfdrell::ui::app {
 
 // Jobs waiting beyond this many are refused unless sent first.
 inline constexpr std::size_t kMaxWaitingJobs = 16;
@@ -155,4 +155,4 @@ Expected<engine::Session, engine::OpenError> open_session_guarded(
     const engine::SessionOpenContext& settings, std::string name, std::optional<std::string> path,
     std::shared_ptr<const ByteVector> bytes, std::optional<std::string_view> password);
 
-}  // namespace pdfdrell::ui::frame
+}  // namespace pdfdrell::ui::app

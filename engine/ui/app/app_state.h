@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
-#include "engine/ui/frame/open_worker.h"
+#include "engine/ui/app/open_worker.h"
 #include "engine/ui/toolkit/app.h"
 
-namespace pdfdrell::ui::frame {
+namespace pdfdrell::ui::app {
 
 enum class Theme : std::uint8_t { System = 0, Light = 1, Dark = 2 };
 enum class Workspace : std::uint8_t { All = 0, Read = 1, Edit = 2, Convert = 3, Sign = 4 };
@@ -251,4 +251,4 @@ class AppState : public toolkit::App {
 // user. Throws InternalError again on the third faulty frame in a row.
 void frame_guard(AppState& app, const std::string& message);
 
-}  // namespace pdfdrell::ui::frame
+}  // namespace pdfdrell::ui::app

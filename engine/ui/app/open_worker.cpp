@@ -1,4 +1,4 @@
-#include "engine/ui/frame/open_worker.h"
+#include "engine/ui/app/open_worker.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -14,7 +14,7 @@
 #include "engine/base/log.h"
 #include "engine/base/panic.h"
 
-namespace pdfdrell::ui::frame {
+namespace pdfdrell::ui::app {
 namespace {
 
 std::string os_text(int code) {
@@ -287,4 +287,4 @@ void open_worker_main(const std::shared_ptr<OpenWorker>& worker) {
   }
 }
 
-}  // namespace pdfdrell::ui::frame
+}  // namespace pdfdrell::ui::app

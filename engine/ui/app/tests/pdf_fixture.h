@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pdfdrell::ui::frame::testing {
+namespace pdfdrell::ui::app::testing {
 
 // A PDF of `pages` empty Letter pages with a correct cross-reference table.
 inline std::string pdf_with_pages(int pages) {
@@ -35,4 +35,4 @@ inline std::string pdf_with_pages(int pages) {
   return out;
 }
 
-}  // namespace pdfdrell::ui::frame::testing
+}  // namespace pdfdrell::ui::app::testing
