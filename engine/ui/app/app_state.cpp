@@ -69,11 +69,6 @@ std::optional<PageLayoutChoice> parse_page_layout(std::string_view text) {
   return std::nullopt;
 }
 
-void DocTab::set_page_layout(PageLayoutChoice choice) {
-  if (choice.two_pages != 2) two_pages = choice.two_pages == 1;
-  continuous = choice.continuous;
-}
-
 std::unique_ptr<AppState> AppState::start_services() { return std::make_unique<AppState>(); }
 
 AppState::AppState() = default;

@@ -20,6 +20,7 @@
 
 #include "engine/engine/engine.h"
 #include "engine/ui/app/open_worker.h"
+#include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 
 namespace pdfdrell::ui::app {
@@ -27,14 +28,8 @@ namespace pdfdrell::ui::app {
 enum class Theme : std::uint8_t { System = 0, Light = 1, Dark = 2 };
 enum class Workspace : std::uint8_t { All = 0, Read = 1, Edit = 2, Convert = 3, Sign = 4 };
 
-// How a document is laid out: 0 one page at a time, 1 two pages side by
-// side, 2 keep the tab's layout; and continuous scrolling.
-struct PageLayoutChoice {
-  std::uint8_t two_pages = 2;
-  bool continuous = true;
-  bool keeps() const { return two_pages == 2; }
-  friend bool operator==(const PageLayoutChoice&, const PageLayoutChoice&) = default;
-};
+using panes::DocTab;
+using panes::PageLayoutChoice;
 // "single", "continuous", "two-up", "two-page" and "two-up-single".
 std::optional<PageLayoutChoice> parse_page_layout(std::string_view text);
 
@@ -50,17 +45,6 @@ struct NamedDestination {
 using Destination = std::variant<std::monostate, ExplicitDestination, NamedDestination>;
 // The PDF open parameters after "#": "page=N" and "nameddest=NAME", or a bare name.
 Destination parse_open_parameters(std::string_view fragment);
-
-// One document tab; it refers to its session by document id.
-struct DocTab {
-  std::uint64_t document_id = 0;
-  std::string name;
-  std::uint64_t page_count = 0;
-  bool two_pages = false;
-  bool continuous = true;
-  std::uint64_t current_page = 0;
-  void set_page_layout(PageLayoutChoice choice);
-};
 
 struct Notice {
   std::string text;
