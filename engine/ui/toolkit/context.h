@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/toolkit/type_data.h"
+
 namespace pdfdrell::ui::toolkit {
 
 // Wakes the event loop from any thread. Once the window is gone a request
@@ -95,6 +97,8 @@ class Context {
   const WindowInfo& window() const { return window_; }
   std::uint64_t pass_number() const { return pass_number_; }
   std::vector<std::string> take_dropped_files() { return std::exchange(dropped_files_, {}); }
+  // Per-type and keyed data of the window, shared by the copies of this context.
+  TypeData& data() const { return *data_; }
 
   // The shell's side.
   void set_repaint_signal(std::shared_ptr<RepaintSignal> signal) { repaint_ = std::move(signal); }
@@ -108,6 +112,7 @@ class Context {
   std::vector<std::string> dropped_files_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
+  std::shared_ptr<TypeData> data_ = std::make_shared<TypeData>();
 };
 
 }  // namespace pdfdrell::ui::toolkit
