@@ -7,6 +7,8 @@
 
 #include "engine/ui/app/app_state.h"
 #include "engine/ui/app/tests/pdf_fixture.h"
+#include "engine/ui/toolkit/shell.h"
+#include "engine/ui/toolkit/tests/xvfb_server.h"
 
 namespace pdfdrell::ui::app {
 namespace {
@@ -128,6 +130,64 @@ TEST_F(LockedFile, PermissionsPasswordLiftsRestrictionsOrAsksAgain) {
   EXPECT_FALSE(app->permissions_prompt());
   ASSERT_TRUE(app->notice());
   EXPECT_EQ(app->notice()->text, "Restrictions lifted");
+}
+
+// Draws every frame for real and stops the window after a few passes.
+class DrawingApp : public AppState {
+ public:
+  std::function<void(toolkit::Context&)> after_draw;
+
+ protected:
+  void draw_frame(toolkit::Context& context) override {
+    AppState::draw_frame(context);
+    if (after_draw) after_draw(context);
+  }
+};
+
+TEST_F(LockedFile, PromptsAndTheNoticeDrawInARealWindow) {
+  if (!toolkit::testing::XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+  toolkit::testing::XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.start());
+  toolkit::WindowOptions options;
+  options.title = "Quib Rado";
+  options.inner_width = 640;
+  options.inner_height = 480;
+  options.renderer = toolkit::Renderer::OpenGl;
+  options.max_passes = 2000;
+  std::size_t tabs_at_end = 0;
+  bool prompt_seen = false;
+  auto result = toolkit::run_native("Quib Rado", options, [&](toolkit::CreationContext& creation)
+                                        -> Expected<std::unique_ptr<toolkit::App>, std::string> {
+    auto app = std::make_unique<DrawingApp>();
+    app->open_file_with_fragment(locked_, std::nullopt, {});
+    DrawingApp* raw = app.get();
+    (void)creation;
+    raw->after_draw = [raw, &tabs_at_end, &prompt_seen](toolkit::Context& context) {
+      context.request_repaint();
+      const std::uint64_t pass = context.pass_number();
+      if (raw->password_prompt()) prompt_seen = true;
+      static std::uint64_t opened_at = 0;
+      if (pass == 5) raw->answer_open_password(std::string("wrong"));
+      if (pass > 5 && raw->password_prompt() && raw->password_prompt()->message) {
+        raw->answer_open_password(std::string("user"));
+      }
+      if (opened_at == 0 && !raw->tabs().empty()) {
+        opened_at = pass;
+        raw->set_active_tab(0);
+        raw->request_permissions_password(std::nullopt);
+      }
+      if (opened_at != 0 && pass == opened_at + 10) raw->answer_permissions_prompt(std::nullopt);
+      if (opened_at != 0 && pass == opened_at + 15) raw->show_notice("Saved");
+      tabs_at_end = raw->tabs().size();
+      if (opened_at != 0 && pass == opened_at + 20) {
+        context.send({toolkit::ViewportCommand::Kind::Close, {}, 0, 0, false, {}});
+      }
+    };
+    return std::unique_ptr<toolkit::App>(std::move(app));
+  });
+  ASSERT_TRUE(result) << result.error().debug_description();
+  EXPECT_TRUE(prompt_seen);
+  EXPECT_EQ(tabs_at_end, 1u);
 }
 
 }  // namespace
