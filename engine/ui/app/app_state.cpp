@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/panic.h"
+#include "engine/ui/app/small_helpers.h"
 #include "engine/ui/toolkit/frame.h"
 #include "libs/i18n/texts.h"
 
@@ -26,11 +27,7 @@ bool names_file(const fs::path& path) {
   return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::equivalent(fs::path(a), fs::path(b), ec) && !ec) return true;
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
+bool same_file(const std::string& a, const std::string& b) { return paths_refer_to_same_file(a, b); }
 
 }  // namespace
 
