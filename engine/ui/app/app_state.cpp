@@ -191,8 +191,7 @@ void AppState::draw_frame(toolkit::Context& context) {
 
 void AppState::save(toolkit::Storage& storage) {
   if (window_state_) storage.set("window", *window_state_);
-  // The preferences are written back as they were read until their writer exists.
-  if (preferences_text_) storage.set("pdfdrell", *preferences_text_);
+  storage.set("pdfdrell", preferences_text());
 }
 
 // ---- opening ----
@@ -264,8 +263,9 @@ void AppState::add_opened_document(engine::Session session, const std::optional<
   tab.name = session.display_name();
   tab.page_count = session.page_count();
   tab.document_id = engine_.add_session(std::move(session));
+  tab.uid = ++last_tab_uid_;
   tabs_.push_back(std::move(tab));
-  if (activate || !active_tab_) active_tab_ = tabs_.size() - 1;
+  if (activate || !active_tab_) set_active_tab(tabs_.size() - 1);
   const engine::Session* added = engine_.find(tabs_.back().document_id);
   const std::string shown = added != nullptr && added->path() ? *added->path() : tabs_.back().name;
   log::info(kOpenTarget, "opened " + shown + " (" + std::to_string(tabs_.back().page_count) +
@@ -531,8 +531,5 @@ void AppState::apply_link_destination(std::size_t tab, const Destination& destin
   }
 }
 
-void AppState::execute_command(std::string_view id) {
-  log::warn("pdfdrell_ui::commands", "the command " + std::string(id) + " is not available in this build");
-}
 
 }  // namespace pdfdrell::ui::app
