@@ -158,6 +158,7 @@ void AppState::frame_logic(toolkit::Context& context) {
   }
   collect_open_replies();
   drain_open_queue();
+  poll_file_pickers();
   if (notice_ && notice_->first_drawn > 0) {
     context.request_repaint_after(std::chrono::milliseconds(250));
   }
@@ -187,6 +188,8 @@ void AppState::draw_frame(toolkit::Context& context) {
     }
   }
   toolkit::draw_centered_lines(lines);
+  window_fit_step(context);
+  decide_default_app_prompt();
 }
 
 void AppState::save(toolkit::Storage& storage) {
@@ -266,6 +269,7 @@ void AppState::add_opened_document(engine::Session session, const std::optional<
   tab.document_id = engine_.add_session(std::move(session));
   tabs_.push_back(std::move(tab));
   if (activate || !active_tab_) active_tab_ = tabs_.size() - 1;
+  note_viewer_window_preferences(tabs_.back().document_id);
   const engine::Session* added = engine_.find(tabs_.back().document_id);
   const std::string shown = added != nullptr && added->path() ? *added->path() : tabs_.back().name;
   log::info(kOpenTarget, "opened " + shown + " (" + std::to_string(tabs_.back().page_count) +

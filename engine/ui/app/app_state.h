@@ -5,6 +5,7 @@
 // through shared channels and repaint requests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,12 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/app/clipboard.h"
+#include "engine/ui/app/default_app_prompt.h"
+#include "engine/ui/app/links.h"
 #include "engine/ui/app/open_worker.h"
+#include "engine/ui/app/pickers.h"
+#include "engine/ui/app/window_fit.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 
@@ -176,6 +182,80 @@ class AppState : public toolkit::App {
   // Tests put tabs in place without documents.
   std::vector<DocTab>& tabs_for_testing() { return tabs_; }
 
+  // ---- window fit (window_fit.cpp) ----
+  // Records a fit and/or centring for a document that opened as the only tab.
+  void record_window_fit(std::uint64_t document_id, bool fit, bool centre);
+  // Records what the document's viewer preferences ask, when it is the only tab.
+  void note_viewer_window_preferences(std::uint64_t document_id);
+  // Carries out a pending fit once the page area has a size (30 frames at most).
+  void window_fit_step(toolkit::Context& context);
+  const PendingWindowFit& pending_window_fit() const { return pending_window_fit_; }
+
+  // ---- default PDF application prompt (default_app_prompt.cpp) ----
+  DefaultAppPrompt& default_app_prompt() { return default_app_prompt_; }
+  // Decides once, on the first drawn frame, whether to ask.
+  void decide_default_app_prompt();
+
+  // ---- clipboard (clipboard.cpp) ----
+  // Whether text and images may be copied out of the document; shows the
+  // refusal itself.
+  bool check_copy_allowed(std::uint64_t document_id);
+  // Whether the document may be changed with `permission_bit` (kModifyContents
+  // or kAnnotate); shows the refusal itself.
+  bool check_change_allowed(std::uint64_t document_id, std::uint32_t permission_bit);
+  bool is_own_object_copy(std::span<const PasteItem> items) const;
+  // With accept false the items are only let go.
+  void paste_clipboard_items(std::size_t tab, std::span<const PasteItem> items, bool accept);
+  void paste_image(std::size_t tab, std::uint64_t page, std::uint32_t width, std::uint32_t height,
+                   ByteVector rgba);
+  struct CommentPlacement {
+    std::uint64_t page = 0;
+    double x = 0, y = 0;
+  };
+  // Whether the paste was handled.
+  bool paste_comments(std::size_t tab, std::optional<std::string> xfdf,
+                      std::optional<CommentPlacement> placement);
+  std::optional<CommentClipboard>& comment_clipboard() { return comment_clipboard_; }
+  OwnCopyMarker& own_copy_marker() { return own_copy_marker_; }
+  PasteCounters& paste_counters() { return paste_counters_; }
+  // The images this window last put on the clipboard.
+  std::vector<std::uint64_t>& copied_image_fingerprints() { return copied_image_fingerprints_; }
+
+  // ---- file dialogs and lifting restrictions (pickers.cpp) ----
+  void show_open_dialog();
+  // Only with an active tab; the answer is dropped if the document changes meanwhile.
+  void choose_file_to_attach();
+  void choose_images();
+  // Opens the dialog now, or queues it behind the one that is open.
+  void request_picker_for_tab(PickerRequest request);
+  // Handles closed dialogs and opens the next queued one; the frame logic calls it.
+  void poll_file_pickers();
+  void set_picker_runner(toolkit::PickerRunner runner) { picker_runner_ = std::move(runner); }
+  std::size_t queued_pickers() const { return picker_queue_.size(); }
+  bool picker_open() const { return picker_busy_->load(); }
+  void ask_to_unlock(std::optional<std::string> command);
+  // The user's answer: none when cancelled. The password is wiped once used.
+  void finish_unlock(std::optional<Secret> answer);
+  const std::optional<UnlockPrompt>& unlock_prompt() const { return unlock_prompt_; }
+
+  // ---- attachments (attachments.cpp) ----
+  // Applies one change as an undo step; a refusal shows "{label} failed: {e}".
+  bool apply_edit(std::uint64_t document_id, const engine::EditOp& op);
+  // Attaches the file to the active document.
+  void attach_file(const std::string& path);
+  void attach_file_to(std::uint64_t document_id, const std::string& path);
+  std::uint64_t attachments_added() const { return attachments_added_; }
+  // The images-to-PDF workflow with the files read.
+  void create_pdf_from_images(std::vector<std::pair<std::string, ByteVector>> images);
+
+  // ---- addresses asked for by documents (links.cpp) ----
+  // Checks the address; a refusal is shown, an accepted one waits for the
+  // user's confirmation.
+  void request_open_link(std::string_view address, LinkAsker asker);
+  std::optional<LinkConfirmation>& link_confirmation() { return link_confirmation_; }
+  // The confirmation before following a link to another PDF file blocks this one.
+  bool& pdf_link_confirmation_pending() { return pdf_link_confirmation_pending_; }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -228,7 +308,38 @@ class AppState : public toolkit::App {
   std::optional<PasswordPrompt> password_prompt_;
   PageLayoutChoice deferred_layout_;
   std::optional<std::uint64_t> layout_target_;
+
+  PendingWindowFit pending_window_fit_;
+  std::optional<CommentClipboard> comment_clipboard_;
+  OwnCopyMarker own_copy_marker_;
+  PasteCounters paste_counters_;
+  std::vector<std::uint64_t> copied_image_fingerprints_;
+  struct OpenPicker {
+    PickerRequest request;
+    std::shared_ptr<toolkit::PickerReply> reply;
+  };
+  void spawn_picker(PickerRequest request);
+  void handle_picker_answer(const PickerRequest& request, toolkit::PickerAnswer answer);
+  std::shared_ptr<std::atomic<bool>> picker_busy_ = std::make_shared<std::atomic<bool>>(false);
+  std::deque<PickerRequest> picker_queue_;
+  std::vector<OpenPicker> open_pickers_;
+  toolkit::PickerRunner picker_runner_ = toolkit::native_picker_runner();
+  std::optional<UnlockPrompt> unlock_prompt_;
+  std::uint64_t attachments_added_ = 0;
+  std::optional<LinkConfirmation> link_confirmation_;
+  bool pdf_link_confirmation_pending_ = false;
+  DefaultAppPrompt default_app_prompt_{
+      [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
+      [](std::string_view answer) {
+        (void)record_default_app_answer(desktop_folders_from_environment(), answer);
+      }};
 };
+
+// The media type of an attachment by its name's extension, when known.
+std::optional<std::string> attachment_media_type(std::string_view name);
+
+// FitWindow and CenterWindow of the document's viewer preferences.
+std::pair<bool, bool> viewer_window_preferences(const cos::Document& document);
 
 // Called by the two steps right after they caught a fault of their work:
 // logs it, snapshots unsaved documents, resets the modal state and tells the

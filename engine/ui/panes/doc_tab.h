@@ -29,6 +29,14 @@ struct DocTab {
   bool continuous = true;
   std::uint64_t current_page = 0;
 
+  // View state the window fit reads; the canvas keeps it.
+  bool cover_page = false;       // two-page view: the first page stands alone
+  bool fixed_zoom = false;       // a fixed percentage rather than a fit mode
+  float zoom = 1;                // the factor of a fixed zoom
+  bool page_gaps = true;         // gaps are drawn between pages
+  std::uint16_t view_rotation = 0;  // clockwise degrees added by the view
+  float canvas_width = 0, canvas_height = 0;  // the page area last laid out, points
+
   // Writes each part of the layout that differs; a choice that keeps the
   // two-page value leaves it alone.
   void set_page_layout(PageLayoutChoice choice);
