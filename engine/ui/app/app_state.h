@@ -23,6 +23,7 @@
 #include "engine/ui/app/clipboard.h"
 #include "engine/ui/app/default_app_prompt.h"
 #include "engine/ui/app/links.h"
+#include "engine/ui/app/new_pdfs.h"
 #include "engine/ui/app/open_worker.h"
 #include "engine/ui/app/pickers.h"
 #include "engine/ui/app/window_fit.h"
@@ -256,6 +257,12 @@ class AppState : public toolkit::App {
   // The confirmation before following a link to another PDF file blocks this one.
   bool& pdf_link_confirmation_pending() { return pdf_link_confirmation_pending_; }
 
+  // ---- Combine from a folder (new_pdfs.cpp) ----
+  // Finds the files Combine accepts and hands them to the Combine list.
+  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  // The files waiting for the Combine workflow.
+  const std::vector<std::string>& combine_input_files() const { return combine_input_files_; }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -328,6 +335,7 @@ class AppState : public toolkit::App {
   std::uint64_t attachments_added_ = 0;
   std::optional<LinkConfirmation> link_confirmation_;
   bool pdf_link_confirmation_pending_ = false;
+  std::vector<std::string> combine_input_files_;
   DefaultAppPrompt default_app_prompt_{
       [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
       [](std::string_view answer) {
