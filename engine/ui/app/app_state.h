@@ -22,6 +22,7 @@
 #include "engine/engine/engine.h"
 #include "engine/ui/app/clipboard.h"
 #include "engine/ui/app/default_app_prompt.h"
+#include "engine/ui/app/frame_document_ops.h"
 #include "engine/ui/app/links.h"
 #include "engine/ui/app/new_pdfs.h"
 #include "engine/ui/app/open_worker.h"
@@ -263,6 +264,11 @@ class AppState : public toolkit::App {
   // The files waiting for the Combine workflow.
   const std::vector<std::string>& combine_input_files() const { return combine_input_files_; }
 
+  // ---- page clipboard (frame_document_ops.cpp) ----
+  // Copies (or cuts, as one undo step) the active tab's selected pages, or its current page.
+  void copy_or_cut_pages(bool cut);
+  const std::optional<PageClipboard>& page_clipboard() const { return page_clipboard_; }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -336,6 +342,7 @@ class AppState : public toolkit::App {
   std::optional<LinkConfirmation> link_confirmation_;
   bool pdf_link_confirmation_pending_ = false;
   std::vector<std::string> combine_input_files_;
+  std::optional<PageClipboard> page_clipboard_;
   DefaultAppPrompt default_app_prompt_{
       [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
       [](std::string_view answer) {

@@ -7,4 +7,9 @@ void DocTab::set_page_layout(PageLayoutChoice choice) {
   continuous = choice.continuous;
 }
 
+std::vector<std::uint64_t> DocTab::pages_to_act_on() const {
+  if (selected_pages.empty()) return {current_page};
+  return selected_pages;
+}
+
 }  // namespace pdfdrell::ui::panes

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pdfdrell::ui::panes {
 
@@ -36,6 +37,11 @@ struct DocTab {
   bool page_gaps = true;         // gaps are drawn between pages
   std::uint16_t view_rotation = 0;  // clockwise degrees added by the view
   float canvas_width = 0, canvas_height = 0;  // the page area last laid out, points
+
+  // Pages the user selected (ascending, no repeats).
+  std::vector<std::uint64_t> selected_pages;
+  // The selected pages, or the current page alone when none is selected.
+  std::vector<std::uint64_t> pages_to_act_on() const;
 
   // Writes each part of the layout that differs; a choice that keeps the
   // two-page value leaves it alone.
