@@ -25,6 +25,7 @@
 #include "engine/ui/app/frame_document_ops.h"
 #include "engine/ui/app/links.h"
 #include "engine/ui/app/new_pdfs.h"
+#include "engine/ui/app/ocr_review.h"
 #include "engine/ui/app/open_worker.h"
 #include "engine/ui/app/pickers.h"
 #include "engine/ui/app/window_fit.h"
@@ -269,6 +270,9 @@ class AppState : public toolkit::App {
   void copy_or_cut_pages(bool cut);
   const std::optional<PageClipboard>& page_clipboard() const { return page_clipboard_; }
 
+  // ---- recognised-text review (ocr_review.cpp) ----
+  OcrReview& ocr_review() { return ocr_review_; }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -343,6 +347,7 @@ class AppState : public toolkit::App {
   bool pdf_link_confirmation_pending_ = false;
   std::vector<std::string> combine_input_files_;
   std::optional<PageClipboard> page_clipboard_;
+  OcrReview ocr_review_;
   DefaultAppPrompt default_app_prompt_{
       [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
       [](std::string_view answer) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/base/utf8.h"
+#include "engine/ui/app/detail/staged_file.h"
 
 namespace pdfdrell::ui::app {
 namespace fs = std::filesystem;
@@ -69,38 +70,6 @@ std::optional<std::string> read_small_file(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Writes the whole file through a temporary file in the same folder.
-Expected<void, std::string> replace_file(const fs::path& path, std::string_view text) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return make_unexpected("couldn't create " + path.parent_path().string() + ": " + ec.message());
-  std::string temp = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return make_unexpected("couldn't write " + path.string() + ": " + std::strerror(errno));
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return make_unexpected("couldn't write " + path.string() + ": " + why);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(temp.c_str());
-    return make_unexpected("couldn't write " + path.string() + ": " + std::strerror(errno));
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    ::unlink(temp.c_str());
-    return make_unexpected("couldn't write " + path.string() + ": " + ec.message());
-  }
-  return {};
 }
 
 }  // namespace
@@ -247,13 +216,13 @@ Expected<void, std::string> make_default_pdf_application(const DesktopFolders& f
     if (!text) return make_unexpected("couldn't read " + list.string());
     old = std::move(*text);
   }
-  return replace_file(list, mimeapps_with_pdf_default(old));
+  return detail::replace_file(list, mimeapps_with_pdf_default(old));
 }
 
 Expected<void, std::string> record_default_app_answer(const DesktopFolders& folders,
                                                       std::string_view answer) {
   if (!folders.settings_folder) return make_unexpected(std::string("no settings folder"));
-  return replace_file(*folders.settings_folder / kDefaultMarkerName, answer);
+  return detail::replace_file(*folders.settings_folder / kDefaultMarkerName, answer);
 }
 
 // ---- the prompt ----
