@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "engine/base/utf8.h"
-#include "engine/ui/app/detail/staged_file.h"
+#include "engine/ui/app/staged_write.h"
 
 namespace pdfdrell::ui::app {
 namespace fs = std::filesystem;
@@ -70,6 +70,16 @@ std::optional<std::string> read_small_file(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The folder is made when missing; the file is staged and moved into place.
+Expected<void, std::string> replace_file(const fs::path& path, std::string_view text) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) return make_unexpected("couldn't create " + path.parent_path().string() + ": " + ec.message());
+  auto written = stage_output_file_ui(path, as_bytes(text));
+  if (!written) return make_unexpected(std::string(written.error().message()));
+  return {};
 }
 
 }  // namespace
@@ -216,13 +226,13 @@ Expected<void, std::string> make_default_pdf_application(const DesktopFolders& f
     if (!text) return make_unexpected("couldn't read " + list.string());
     old = std::move(*text);
   }
-  return detail::replace_file(list, mimeapps_with_pdf_default(old));
+  return replace_file(list, mimeapps_with_pdf_default(old));
 }
 
 Expected<void, std::string> record_default_app_answer(const DesktopFolders& folders,
                                                       std::string_view answer) {
   if (!folders.settings_folder) return make_unexpected(std::string("no settings folder"));
-  return detail::replace_file(*folders.settings_folder / kDefaultMarkerName, answer);
+  return replace_file(*folders.settings_folder / kDefaultMarkerName, answer);
 }
 
 // ---- the prompt ----

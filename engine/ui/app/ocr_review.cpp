@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/ui/app/detail/staged_file.h"
+#include "engine/ui/app/staged_write.h"
 #include "engine/ui/app/frame_document_ops.h"
 
 namespace pdfdrell::ui::app {
@@ -38,23 +38,13 @@ std::string unicode_lower(std::string_view text) {
 
 }  // namespace
 
-fs::path ocr_dictionary_file(const fs::path& folder, std::string_view language) {
-  return folder / ("ocr-dictionary-" + std::string(language) + ".txt");
-}
-
 Expected<std::string, std::string> read_ocr_dictionary(const fs::path& folder, std::string_view language) {
-  const fs::path file = ocr_dictionary_file(folder, language);
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec))) return std::string();
-  if (!fs::is_regular_file(file, ec)) return make_unexpected(file.string() + " is not a regular file");
-  const auto size = fs::file_size(file, ec);
-  if (ec) return make_unexpected("couldn't read " + file.string() + ": " + ec.message());
-  if (size > kMaxDictionaryBytes) return make_unexpected(std::string("OCR dictionary exceeds 4 MiB"));
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return make_unexpected("couldn't read " + file.string());
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  auto path = ocr_dictionary_path(folder, language);
+  if (!path) return make_unexpected(path.error());
+  auto text = read_text_file_capped(*path);
+  if (!text) return make_unexpected(text.error());
+  if (text->size() > kMaxDictionaryBytes) return make_unexpected(std::string("OCR dictionary exceeds 4 MiB"));
+  return std::move(*text);
 }
 
 Expected<std::vector<std::string>, std::string> parse_ocr_dictionary(std::string_view text) {
@@ -372,8 +362,19 @@ bool OcrReview::change_dictionary(const std::vector<std::string>& add, const std
       notice = "OCR dictionary: OCR dictionary exceeds 4 MiB";
       return false;
     }
-    if (auto written = detail::replace_file(ocr_dictionary_file(*dictionary_location, language), text); !written) {
-      notice = "OCR dictionary: " + written.error();
+    auto path = ocr_dictionary_path(*dictionary_location, language);
+    if (!path) {
+      notice = "OCR dictionary: " + path.error();
+      return false;
+    }
+    std::error_code ec;
+    fs::create_directories(dictionary_location->native(), ec);
+    if (ec) {
+      notice = "OCR dictionary: " + ec.message();
+      return false;
+    }
+    if (auto written = stage_output_file_ui(*path, as_bytes(text)); !written) {
+      notice = "OCR dictionary: " + std::string(written.error().message());
       return false;
     }
   }

@@ -69,8 +69,6 @@ struct ReviewStep {
 
 enum class ReviewState : std::uint8_t { None = 0, Running = 1, Ready = 2, Failed = 4 };
 
-// The file of a language's review dictionary in `folder`.
-std::filesystem::path ocr_dictionary_file(const std::filesystem::path& folder, std::string_view language);
 // The file's text; a missing file is an empty dictionary.
 Expected<std::string, std::string> read_ocr_dictionary(const std::filesystem::path& folder,
                                                        std::string_view language);

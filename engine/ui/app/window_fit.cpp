@@ -42,10 +42,10 @@ std::optional<ViewerFitRequest> viewer_fit_request(const panes::DocTab& tab,
   const std::vector<std::uint64_t> shown = pages_shown_with(tab, pages.size());
   if (shown.empty()) return std::nullopt;
   ViewerFitRequest request;
-  request.explicit_zoom = tab.fixed_zoom;
+  request.explicit_zoom = tab.zoom_mode == canvas::ZoomMode::Fixed;
   const float gap = tab.page_gaps ? kPageGap : 0.0f;
-  request.zoom_or_gap = tab.fixed_zoom ? tab.zoom : gap;
-  const bool sideways = tab.view_rotation % 180 == 90;
+  request.zoom_or_gap = request.explicit_zoom ? tab.zoom : gap;
+  const bool sideways = tab.rotation % 180 == 90;
   float width = 0, height = 0;
   for (const std::uint64_t index : shown) {
     const render::PageInfo& page = pages[index];
@@ -157,7 +157,7 @@ void AppState::window_fit_step(toolkit::Context& context) {
   const engine::Session* session = engine_.find(fit.document_id);
   std::optional<ViewerFitRequest> request;
   if (session != nullptr) request = viewer_fit_request(tab, session->pages());
-  if (!request || !(tab.canvas_width > 0) || !(tab.canvas_height > 0)) {
+  if (!request || tab.view_rect.empty()) {
     // The page area is laid out a few frames after the tab opens.
     if (fit.frames_left > 0) {
       --fit.frames_left;
@@ -169,7 +169,7 @@ void AppState::window_fit_step(toolkit::Context& context) {
   const toolkit::WindowInfo& info = context.window();
   WindowGeometry geometry;
   geometry.inner_size = {info.width, info.height};
-  geometry.page_area_size = {tab.canvas_width, tab.canvas_height};
+  geometry.page_area_size = {tab.view_rect.width(), tab.view_rect.height()};
   geometry.maximized = info.maximized;
   geometry.fullscreen = info.fullscreen;
   geometry.monitor_size = info.monitor_size;

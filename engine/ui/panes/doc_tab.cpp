@@ -8,8 +8,8 @@ void DocTab::set_page_layout(PageLayoutChoice choice) {
 }
 
 std::vector<std::uint64_t> DocTab::pages_to_act_on() const {
-  if (selected_pages.empty()) return {current_page};
-  return selected_pages;
+  if (page_selection.empty()) return {current_page};
+  return std::vector<std::uint64_t>(page_selection.begin(), page_selection.end());
 }
 
 }  // namespace pdfdrell::ui::panes

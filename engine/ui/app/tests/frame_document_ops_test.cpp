@@ -69,7 +69,7 @@ TEST(FrameDocumentOps, CopyingAndCuttingPages) {
   EXPECT_EQ(app.page_clipboard()->source_name, "three.pdf");
   EXPECT_EQ(app.notice()->text, "Copied 1 page");
 
-  app.tabs_for_testing()[0].selected_pages = {0, 1, 2};
+  app.tabs_for_testing()[0].page_selection = {0, 1, 2};
   app.copy_or_cut_pages(true);
   EXPECT_EQ(app.notice()->text, "A document needs at least one page: copy instead");
   EXPECT_EQ(app.page_clipboard()->pages, std::vector<std::uint64_t>{1});  // left as it was

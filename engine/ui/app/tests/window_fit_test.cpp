@@ -61,8 +61,8 @@ TEST(WindowFit, RequestMeasuresTheShownPagesWithTheViewRotation) {
 
   tab.two_pages = false;
   tab.current_page = 2;
-  tab.view_rotation = 270;
-  tab.fixed_zoom = true;
+  tab.rotation = 270;
+  tab.zoom_mode = canvas::ZoomMode::Fixed;
   tab.zoom = 1.5f;
   tab.page_gaps = false;
   request = viewer_fit_request(tab, pages);
@@ -174,8 +174,7 @@ TEST(WindowFit, TheFrameFitsOnceThePageAreaIsLaidOutAndGivesUpAfterThirtyFrames)
   EXPECT_TRUE(context.take_commands().empty());
   EXPECT_EQ(app.pending_window_fit().frames_left, 28);
   // Third frame: the canvas has laid the page area out.
-  app.tabs_for_testing()[0].canvas_width = 700;
-  app.tabs_for_testing()[0].canvas_height = 500;
+  app.tabs_for_testing()[0].view_rect = {0, 0, 700, 500};
   app.window_fit_step(context);
   const auto commands = context.take_commands();
   ASSERT_EQ(commands.size(), 1u);  // no monitor or outer rectangle known: no centring
@@ -184,7 +183,7 @@ TEST(WindowFit, TheFrameFitsOnceThePageAreaIsLaidOutAndGivesUpAfterThirtyFrames)
 
   // A page area that never gets a size: given up after 30 more frames.
   app.record_window_fit(app.tabs()[0].document_id, true, false);
-  app.tabs_for_testing()[0].canvas_width = 0;
+  app.tabs_for_testing()[0].view_rect = {};
   for (int i = 0; i < 30; ++i) {
     app.window_fit_step(context);
     ASSERT_TRUE(app.pending_window_fit().pending()) << i;
@@ -206,8 +205,7 @@ TEST(WindowFit, ASecondTabDropsTheFit) {
                                      std::make_shared<const ByteVector>(plain.begin(), plain.end()),
                                      std::nullopt, false));
   for (auto& tab : app.tabs_for_testing()) {
-    tab.canvas_width = 700;
-    tab.canvas_height = 500;
+    tab.view_rect = {0, 0, 700, 500};
   }
   toolkit::Context context;
   app.window_fit_step(context);
