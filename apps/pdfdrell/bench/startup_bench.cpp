@@ -176,7 +176,7 @@ void BM_OpenRequestToTab(benchmark::State& state) {
   ui::toolkit::Context context;
   for (auto _ : state) {
     state.PauseTiming();
-    auto app = std::make_unique<ui::app::AppState>();
+    auto app = ui::app::AppState::start_services();
     state.ResumeTiming();
     (void)app->open_paths(file.string(), {}, std::nullopt, {});
     const auto limit = Clock::now() + std::chrono::seconds(60);
