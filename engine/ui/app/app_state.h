@@ -23,9 +23,16 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/app/clipboard.h"
+#include "engine/ui/app/default_app_prompt.h"
+#include "engine/ui/app/file_dialogs.h"
 #include "engine/ui/app/file_watch.h"
+#include "engine/ui/app/frame_document_ops.h"
 #include "engine/ui/app/hand_over.h"
+#include "engine/ui/app/links.h"
+#include "engine/ui/app/new_pdfs.h"
 #include "engine/ui/app/notice.h"
+#include "engine/ui/app/ocr_review.h"
 #include "engine/ui/app/open_worker.h"
 #include "engine/ui/app/palette.h"
 #include "engine/ui/app/persisted_lists.h"
@@ -33,6 +40,7 @@
 #include "engine/ui/app/script_run.h"
 #include "engine/ui/app/preferences.h"
 #include "engine/ui/commands/command_table.h"
+#include "engine/ui/app/window_fit.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 
@@ -241,7 +249,6 @@ class AppState : public toolkit::App {
   const CommandHandler* find_command_handler(std::string_view id) const;
   std::vector<DeferredCommand>& deferred_commands() { return deferred_commands_; }
   CombineTabState& combine_tab() { return combine_tab_; }
-  std::optional<std::string>& comment_clipboard() { return comment_clipboard_; }
   bool user_asked_to_open() const { return user_asked_to_open_; }
   const std::deque<DocumentPickerRequest>& waiting_document_pickers() const {
     return waiting_document_pickers_;
@@ -372,6 +379,83 @@ class AppState : public toolkit::App {
   }
   std::optional<std::uint64_t> prompt_target() const { return prompt_target_; }
 
+  // ---- window fit (window_fit.cpp) ----
+  // Records a fit and/or centring for a document that opened as the only tab.
+  void record_window_fit(std::uint64_t document_id, bool fit, bool centre);
+  // Records what the document's viewer preferences ask, when it is the only tab.
+  void note_viewer_window_preferences(std::uint64_t document_id);
+  // Carries out a pending fit once the page area has a size (30 frames at most).
+  void window_fit_step(toolkit::Context& context);
+  const PendingWindowFit& pending_window_fit() const { return pending_window_fit_; }
+
+  // ---- default PDF application prompt (default_app_prompt.cpp) ----
+  DefaultAppPrompt& default_app_prompt() { return default_app_prompt_; }
+  // Decides once, on the first drawn frame, whether to ask.
+  void decide_default_app_prompt();
+
+  // ---- clipboard (clipboard.cpp) ----
+  // Whether text and images may be copied out of the document; shows the
+  // refusal itself.
+  bool check_copy_allowed(std::uint64_t document_id);
+  // Whether the document may be changed with `permission_bit` (kModifyContents
+  // or kAnnotate); shows the refusal itself.
+  bool check_change_allowed(std::uint64_t document_id, std::uint32_t permission_bit);
+  bool is_own_object_copy(std::span<const PasteItem> items) const;
+  // With accept false the items are only let go.
+  void paste_clipboard_items(std::size_t tab, std::span<const PasteItem> items, bool accept);
+  void paste_image(std::size_t tab, std::uint64_t page, std::uint32_t width, std::uint32_t height,
+                   ByteVector rgba);
+  struct CommentPlacement {
+    std::uint64_t page = 0;
+    double x = 0, y = 0;
+  };
+  // Whether the paste was handled.
+  bool paste_comments(std::size_t tab, std::optional<std::string> xfdf,
+                      std::optional<CommentPlacement> placement);
+  std::optional<CommentClipboard>& comment_clipboard() { return comment_clipboard_; }
+  OwnCopyMarker& own_copy_marker() { return own_copy_marker_; }
+  PasteCounters& paste_counters() { return paste_counters_; }
+  // The images this window last put on the clipboard.
+  std::vector<std::uint64_t>& copied_image_fingerprints() { return copied_image_fingerprints_; }
+
+  // ---- file dialogs of the frame's commands (file_dialogs.cpp) ----
+  void show_open_dialog();
+  // Only with an active tab; the answer is dropped if the document changes meanwhile.
+  void choose_file_to_attach();
+  void choose_images();
+
+  // ---- attachments (attachments.cpp) ----
+  // Applies one change as an undo step; a refusal shows "{label} failed: {e}".
+  bool apply_edit(std::uint64_t document_id, const engine::EditOp& op);
+  // Attaches the file to the active document.
+  void attach_file(const std::string& path);
+  void attach_file_to(std::uint64_t document_id, const std::string& path);
+  std::uint64_t attachments_added() const { return attachments_added_; }
+  // The images-to-PDF workflow with the files read.
+  void create_pdf_from_images(std::vector<std::pair<std::string, ByteVector>> images);
+
+  // ---- addresses asked for by documents (links.cpp) ----
+  // Checks the address; a refusal is shown, an accepted one waits for the
+  // user's confirmation.
+  void request_open_link(std::string_view address, LinkAsker asker);
+  std::optional<LinkConfirmation>& link_confirmation() { return link_confirmation_; }
+  // The confirmation before following a link to another PDF file blocks this one.
+  bool& pdf_link_confirmation_pending() { return pdf_link_confirmation_pending_; }
+
+  // ---- Combine from a folder (new_pdfs.cpp) ----
+  // Finds the files Combine accepts and hands them to the Combine list.
+  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  // The files waiting for the Combine workflow.
+  const std::vector<std::string>& combine_input_files() const { return combine_input_files_; }
+
+  // ---- page clipboard (frame_document_ops.cpp) ----
+  // Copies (or cuts, as one undo step) the active tab's selected pages, or its current page.
+  void copy_or_cut_pages(bool cut);
+  const std::optional<PageClipboard>& page_clipboard() const { return page_clipboard_; }
+
+  // ---- recognised-text review (ocr_review.cpp) ----
+  OcrReview& ocr_review() { return ocr_review_; }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -498,7 +582,6 @@ class AppState : public toolkit::App {
   std::map<std::string, CommandHandler, std::less<>> command_handlers_;
   std::vector<DeferredCommand> deferred_commands_;
   CombineTabState combine_tab_;
-  std::optional<std::string> comment_clipboard_;
   bool user_asked_to_open_ = false;
   bool document_picker_busy_ = false;
   std::deque<DocumentPickerRequest> waiting_document_pickers_;
@@ -514,7 +597,30 @@ class AppState : public toolkit::App {
   SavedSettings settings_ = SavedSettings::from_environment();
   Workspace default_mode_ = Workspace::All;
   std::optional<prefs::Json> saved_preferences_;
+
+  PendingWindowFit pending_window_fit_;
+  std::optional<CommentClipboard> comment_clipboard_;
+  OwnCopyMarker own_copy_marker_;
+  PasteCounters paste_counters_;
+  std::vector<std::uint64_t> copied_image_fingerprints_;
+  std::uint64_t attachments_added_ = 0;
+  std::optional<LinkConfirmation> link_confirmation_;
+  bool pdf_link_confirmation_pending_ = false;
+  std::vector<std::string> combine_input_files_;
+  std::optional<PageClipboard> page_clipboard_;
+  OcrReview ocr_review_;
+  DefaultAppPrompt default_app_prompt_{
+      [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
+      [](std::string_view answer) {
+        (void)record_default_app_answer(desktop_folders_from_environment(), answer);
+      }};
 };
+
+// The media type of an attachment by its name's extension, when known.
+std::optional<std::string> attachment_media_type(std::string_view name);
+
+// FitWindow and CenterWindow of the document's viewer preferences.
+std::pair<bool, bool> viewer_window_preferences(const cos::Document& document);
 
 // Called by the two steps right after they caught a fault of their work:
 // logs it, snapshots unsaved documents, resets the modal state and tells the

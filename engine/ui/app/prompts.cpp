@@ -67,8 +67,9 @@ void AppState::answer_permissions_prompt(std::optional<std::string> typed) {
   if (!permissions_prompt_) return;
   PermissionsPrompt prompt = std::move(*permissions_prompt_);
   permissions_prompt_.reset();
-  if (!typed) return;
+  // What was typed is wiped whatever the answer, a cancel included.
   secure_wipe(prompt.typed.data(), prompt.typed.size());
+  if (!typed) return;
   auto unlocked = engine_.unlock_with_owner_password(prompt.document_id, *typed);
   secure_wipe(typed->data(), typed->size());
   if (unlocked) {

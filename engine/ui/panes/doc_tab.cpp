@@ -13,4 +13,9 @@ void DocTab::reload_pages(std::uint64_t new_page_count) {
   if (current_page >= page_count) current_page = page_count == 0 ? 0 : page_count - 1;
 }
 
+std::vector<std::uint64_t> DocTab::pages_to_act_on() const {
+  if (page_selection.empty()) return {current_page};
+  return std::vector<std::uint64_t>(page_selection.begin(), page_selection.end());
+}
+
 }  // namespace pdfdrell::ui::panes

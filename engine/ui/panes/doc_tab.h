@@ -137,6 +137,9 @@ struct DocTab {
   std::uint64_t uid = 0;
   // Set when the document changed under the tab and its pages need reading again.
   bool pages_changed = false;
+  // The selected pages in ascending order, or the current page alone when
+  // none is selected.
+  std::vector<std::uint64_t> pages_to_act_on() const;
 
   // Writes each part of the layout that differs; a choice that keeps the
   // two-page value leaves it alone.

@@ -40,7 +40,8 @@ std::vector<std::string> zenity_arguments(PickerKind kind, const DialogSettings&
   if (kind == PickerKind::SaveFile && settings.file_name) args.push_back("--filename=" + *settings.file_name);
   for (const FileFilter& filter : settings.filters) {
     std::string spec = filter.name + " |";
-    for (const std::string& extension : filter.extensions) spec += " *." + extension;
+    // "*" stands for every file, names without an extension among them.
+    for (const std::string& extension : filter.extensions) spec += extension == "*" ? " *" : " *." + extension;
     args.push_back("--file-filter=" + spec);
   }
   return args;

@@ -83,7 +83,7 @@ TEST(CommandAvailability, TheCombineTabAnswersForUndoAndRedoAlone) {
 TEST(CommandAvailability, RulesById) {
   AppState app;
   EXPECT_FALSE(enabled(app, "edit.copy"));
-  app.comment_clipboard() = "<xfdf/>";
+  app.comment_clipboard() = CommentClipboard{"<xfdf/>", 1};
   EXPECT_FALSE(enabled(app, "comment.paste"));  // pasting needs a document first
   open_document(app);
   EXPECT_TRUE(enabled(app, "comment.paste"));
