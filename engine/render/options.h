@@ -7,10 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/base/bytes.h"
+#include "engine/cos/object_id.h"
 #include "engine/render/reading.h"
 
 namespace pdfdrell::render {
@@ -23,6 +25,12 @@ struct RenderOptions {
   bool transparent_background = false;
   bool enforce_scale_limit = false;  // else a scale past the limits is reduced silently
   bool font_fallback = true;
+  // The optional-content groups to draw hidden. Absent: the document's own
+  // configuration decides; present (the user changed a layer): exactly these
+  // groups are off and every other group is on.
+  std::optional<std::set<cos::ObjectId>> hidden_layers;
+  // Draw the pages without comment appearances.
+  bool hide_comments = false;
 };
 
 // Cloned out of a session for a render or text job.
