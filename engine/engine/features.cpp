@@ -93,12 +93,19 @@ Expected<void, EngineError> Engine::enhance_camera_pages(std::uint64_t id, PageI
       return make_unexpected(EngineError::message("the page corners must be finite"));
   }
   if (!feature_services_) return make_unexpected(not_available("enhancing photographed pages"));
-  auto guarded = run_guarded([&] {
-    return feature_services_->enhance_camera_page(s, page, corners, mode, std::min<std::uint8_t>(level, 100));
+  // The operation is carried out of the guard beside its error, which keeps
+  // the guard's result a plain value.
+  std::optional<EditOp> op;
+  auto guarded = run_guarded([&]() -> std::optional<EngineError> {
+    auto made = feature_services_->enhance_camera_page(s, page, corners, mode,
+                                                       std::min<std::uint8_t>(level, 100));
+    if (!made) return made.error();
+    op.emplace(std::move(*made));
+    return std::nullopt;
   });
   if (!guarded.ok()) return make_unexpected(EngineError::message(guarded.message()));
-  if (!guarded.value()) return make_unexpected(guarded.value().error());
-  return try_apply_batch(id, *guarded.value());
+  if (guarded.value()) return make_unexpected(std::move(*guarded.value()));
+  return try_apply_batch(id, *op);
 }
 
 Expected<CreatedDocument, EngineError> Engine::create_from_file(std::string_view name, SharedBytes bytes,
