@@ -102,48 +102,112 @@ std::vector<PlacedImage> read_page_images(const cos::Document& document, PageInd
   const content::Rect box = page_tree::page_visible_box(dict, document);
   const std::optional<cos::Dictionary> xobjects = xobjects_of(document, dict);
 
-  content::Matrix ctm;
-  std::vector<content::Matrix> saved;
+  // The graphics state a picture's placement depends on: the transform and
+  // the box of the clipping paths set so far (page space).
+  struct State {
+    content::Matrix ctm;
+    std::optional<OpRect> clip;
+    bool clipped_away = false;  // a clip left nothing visible
+  };
+  State state;
+  std::vector<State> saved;
   std::size_t unsaved_depth = 0;  // saves past the bound, matched by restores first
+  // The box of the path being built, in page space; a clip set with W or W*
+  // takes effect when the path is ended.
+  std::optional<OpRect> path;
+  bool clip_pending = false;
+  auto add_point = [&](double x, double y) {
+    const content::Matrix& m = state.ctm;
+    const double px = m.a * x + m.c * y + m.e, py = m.b * x + m.d * y + m.f;
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    if (!path) {
+      path = OpRect{px, py, px, py};
+    } else {
+      path = OpRect{std::min(path->x0, px), std::min(path->y0, py), std::max(path->x1, px),
+                    std::max(path->y1, py)};
+    }
+  };
   auto place = [&](PlacedImage image, const content::Rect& unit) {
-    image.matrix = ctm;
-    image.rect = to_op(content::transform_rect(ctm, unit));
+    image.matrix = state.ctm;
+    image.rect = to_op(content::transform_rect(state.ctm, unit));
     image.bounds = image.rect;
     image.visible_rect = intersect(image.rect, box);
+    if (state.clip) {
+      image.clips.push_back(ImageClip{false, state.clip});
+      if (image.visible_rect)
+        image.visible_rect = intersect(*image.visible_rect, content::Rect{state.clip->x0, state.clip->y0,
+                                                                          state.clip->x1, state.clip->y1});
+    }
+    if (state.clipped_away) image.visible_rect.reset();
     out.push_back(std::move(image));
   };
+  content::Matrix& ctm = state.ctm;
 
   const ByteSpan content_bytes(*data);
   content::ContentTokenizer tokenizer(content_bytes);
   while (auto op = tokenizer.next()) {
-    if (op->op == "q") {
+    const std::string_view name = op->op;
+    const auto& a = op->operands;
+    auto num = [&](std::size_t i) { return a[i].as_number().value_or(0.0); };
+    if (name == "q") {
       if (saved.size() < kMaxSavedStates)
-        saved.push_back(ctm);
+        saved.push_back(state);
       else
         ++unsaved_depth;
-    } else if (op->op == "Q") {
+    } else if (name == "Q") {
       if (unsaved_depth > 0) {
         --unsaved_depth;
       } else if (!saved.empty()) {
-        ctm = saved.back();
+        state = saved.back();
         saved.pop_back();
       }
-    } else if (op->op == "cm") {
+    } else if (name == "cm") {
       if (auto m = content::operands_to_matrix(op->operands)) ctm = multiply(*m, ctm);
-    } else if (op->op == "BI" && op->inline_image) {
+    } else if (name == "re" && a.size() == 4) {
+      add_point(num(0), num(1));
+      add_point(num(0) + num(2), num(1) + num(3));
+      add_point(num(0) + num(2), num(1));
+      add_point(num(0), num(1) + num(3));
+    } else if ((name == "m" || name == "l") && a.size() == 2) {
+      add_point(num(0), num(1));
+    } else if (name == "c" && a.size() == 6) {
+      for (std::size_t i = 0; i < 6; i += 2) add_point(num(i), num(i + 1));
+    } else if ((name == "v" || name == "y") && a.size() == 4) {
+      for (std::size_t i = 0; i < 4; i += 2) add_point(num(i), num(i + 1));
+    } else if (name == "W" || name == "W*") {
+      clip_pending = true;
+    } else if (name == "n" || name == "f" || name == "F" || name == "f*" || name == "S" || name == "s" ||
+               name == "B" || name == "B*" || name == "b" || name == "b*") {
+      if (clip_pending) {
+        // The clip is kept as a box: the bounding box of its path.
+        if (!path) {
+          state.clipped_away = true;
+        } else if (!state.clip) {
+          state.clip = path;
+        } else {
+          auto both = intersect(*state.clip, content::Rect{path->x0, path->y0, path->x1, path->y1});
+          if (both)
+            state.clip = both;
+          else
+            state.clipped_away = true;
+        }
+      }
+      path.reset();
+      clip_pending = false;
+    } else if (name == "BI" && op->inline_image) {
       PlacedImage image;
       place(std::move(image), kUnitSquare);
-    } else if (op->op == "Do" && op->operands.size() == 1 && xobjects) {
-      const auto name = op->operands[0].as_name();
-      if (!name) continue;
-      const cos::Object* entry = xobjects->find(*name);
+    } else if (name == "Do" && op->operands.size() == 1 && xobjects) {
+      const auto resource = op->operands[0].as_name();
+      if (!resource) continue;
+      const cos::Object* entry = xobjects->find(*resource);
       if (!entry) continue;
       const cos::SharedObject target = cos::resolve_reference(document, *entry);
       if (!target || !target->is_stream()) continue;
       const cos::Dictionary& xdict = target->stream().dict;
       const auto subtype = xdict.find_name("Subtype");
       PlacedImage image;
-      image.resource_name = std::string(*name);
+      image.resource_name = std::string(*resource);
       image.object = entry->as_reference();
       if (subtype == "Image") {
         image.kind = PlacedImageKind::Raster;

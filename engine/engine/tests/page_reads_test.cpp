@@ -94,8 +94,9 @@ TEST(CommentsHidden, ChangedOnceAndCarriedToRendering) {
 }
 
 // One page: a 2 x 1 RGB image drawn 100 x 50 at (10, 20), a Form drawn at
-// (200, 300), a JPEG (its data only has to look like one) and an inline
-// image; two comments 10 and 11.
+// (200, 300), a JPEG (its data only has to look like one), an inline image,
+// and the RGB image again under a clip and clipped away; two comments 10
+// and 11.
 std::string pictures_pdf() {
   pdfdrell::testing::PdfBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -106,7 +107,9 @@ std::string pictures_pdf() {
   b.stream(4, "",
            "q 100 0 0 50 10 20 cm /Im1 Do Q q 1 0 0 1 200 300 cm /Fm1 Do Q "
            "q 10 0 0 10 600 780 cm /Jp Do Q /Missing Do "
-           "q 5 0 0 5 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q");
+           "q 5 0 0 5 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q "
+           "q 10 410 30 30 re W n 100 0 0 100 0 400 cm /Im1 Do Q "
+           "q 0 0 5 5 re W n q 100 0 0 100 0 400 cm /Im1 Do Q Q");
   b.stream(5, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
            std::string("\xff\x00\x00\x00\x00\xff", 6));
   b.stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 40 30] /Matrix [2 0 0 2 0 0]", "0 0 40 30 re f");
@@ -123,7 +126,7 @@ TEST(PageImages, PlacementsInDrawingOrder) {
   const auto id = *e.open_bytes("p.pdf", std::nullopt, shared_bytes(pictures_pdf()), std::nullopt);
   const Session& s = *e.find(id);
   const auto images = s.page_images(0);
-  ASSERT_EQ(images.size(), 4u);
+  ASSERT_EQ(images.size(), 6u);
   EXPECT_EQ(images[0].kind, PlacedImageKind::Raster);
   EXPECT_EQ(images[0].resource_name, "Im1");
   EXPECT_EQ(images[0].object, (cos::ObjectId{5, 0}));
@@ -138,15 +141,23 @@ TEST(PageImages, PlacementsInDrawingOrder) {
   EXPECT_EQ(images[2].visible_rect->x1, 610);
   EXPECT_FALSE(images[3].object);  // inline
   EXPECT_EQ(images[3].rect, (OpRect{0, 0, 5, 5}));
+  EXPECT_EQ(images[4].rect, (OpRect{0, 400, 100, 500}));
+  EXPECT_EQ(images[4].visible_rect, (OpRect{10, 410, 40, 440}));
+  ASSERT_EQ(images[4].clips.size(), 1u);
+  EXPECT_EQ(images[4].clips[0].rect, (OpRect{10, 410, 40, 440}));
+  EXPECT_FALSE(images[5].visible_rect);  // the clip and the picture don't meet
+  EXPECT_TRUE(images[3].clips.empty());  // a restored state drops the clip
 
   EXPECT_TRUE(s.page_images(1).empty());
   EXPECT_EQ(s.image_at_point(0, {50, 40}), 0u);
   EXPECT_EQ(s.image_at_point(0, {2, 2}), 3u);
   EXPECT_EQ(s.image_at_point(0, {300, 100}), std::nullopt);
+  EXPECT_EQ(s.image_at_point(0, {20, 420}), 4u);
+  EXPECT_EQ(s.image_at_point(0, {50, 450}), std::nullopt);  // placed there but clipped
 
   const auto items = s.check_ungroup(0);
   ASSERT_TRUE(items);
-  ASSERT_EQ(items->size(), 4u);
+  ASSERT_EQ(items->size(), 6u);
   EXPECT_EQ((*items)[1].kind, ContentItemKind::Form);
   EXPECT_EQ((*items)[1].identifier, "Fm1");
 }
@@ -172,7 +183,7 @@ TEST(PageImages, SavedAsFiles) {
   const Case refusals[] = {
       {1, std::string(kFormNotBitmap)},
       {3, std::string(kImageWithoutObject)},
-      {4, "page 1 has no image 5"},
+      {6, "page 1 has no image 7"},
   };
   for (const Case& c : refusals) {
     auto r = s.image_file(0, c.n);
@@ -346,8 +357,8 @@ TEST(PageEditContracts, NotAvailableUntilTheEditingCoreComes) {
 
   auto editing = std::make_shared<FakeEditing>();
   e.set_page_services(editing);
-  EXPECT_EQ(s.check_ungroup(0)->size(), 5u);  // four pictures, then the text
-  EXPECT_EQ(s.check_ungroup(0)->back().index, 4u);
+  EXPECT_EQ(s.check_ungroup(0)->size(), 7u);  // six pictures, then the text
+  EXPECT_EQ(s.check_ungroup(0)->back().index, 6u);
   auto copied = s.copy_objects(0, std::span(&one, 1));
   ASSERT_TRUE(copied);
   EXPECT_EQ(copied->document_id, id);
