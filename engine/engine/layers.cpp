@@ -2,7 +2,7 @@
 // shown and whether comments are drawn. Every change restarts the render
 // pool and raises the generation, so that pages drawn before are dropped.
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "engine/engine/engine.h"
 
@@ -12,10 +12,10 @@ namespace {
 
 // The hidden groups the render options carry once the session overrides the
 // document's own configuration.
-std::set<cos::ObjectId> hidden_groups(const std::vector<LayerEntry>& layers) {
-  std::set<cos::ObjectId> hidden;
+std::vector<cos::ObjectId> hidden_groups(const std::vector<LayerEntry>& layers) {
+  std::vector<cos::ObjectId> hidden;
   for (const LayerEntry& layer : layers) {
-    if (!layer.shown) hidden.insert(layer.id);
+    if (!layer.shown) hidden.push_back(layer.id);
   }
   return hidden;
 }

@@ -58,8 +58,7 @@ TEST(LayerStates, ChangesRadioGroupsAndRedraws) {
   ASSERT_TRUE(e.set_layer_states(id, french_on, true));
   EXPECT_EQ(shown(s), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(s.generation(), 1u);
-  EXPECT_EQ(*s.render_source().options.hidden_layers,
-            (std::set<cos::ObjectId>{{5, 0}, {7, 0}}));
+  EXPECT_EQ(*s.render_source().options.hidden_layers, (std::vector<cos::ObjectId>{{5, 0}, {7, 0}}));
 
   // Nothing changes: no redraw.
   EXPECT_FALSE(e.apply_layer_states(id, french_on, true));
@@ -77,7 +76,7 @@ TEST(LayerStates, ChangesRadioGroupsAndRedraws) {
   EXPECT_FALSE(e.set_layer_visible(id, 3, false));  // past the list
   EXPECT_FALSE(e.set_layer_visible(id, 0, true));   // already shown
   EXPECT_TRUE(e.set_layer_visible(id, 0, false));
-  EXPECT_EQ(*s.render_source().options.hidden_layers, (std::set<cos::ObjectId>{{5, 0}}));
+  EXPECT_EQ(*s.render_source().options.hidden_layers, (std::vector<cos::ObjectId>{{5, 0}}));
   EXPECT_EQ(s.generation(), 3u);
 }
 
