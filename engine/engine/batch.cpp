@@ -158,6 +158,13 @@ Expected<void, EngineError> Engine::try_apply_batch(std::uint64_t id, const Edit
   return {};
 }
 
+Expected<void, EngineError> Engine::try_apply_batch(std::uint64_t id, std::vector<EditOp> ops,
+                                                    std::string label) {
+  auto outcome = apply_batch(id, std::move(ops), std::move(label));
+  if (!outcome) return make_unexpected(outcome.error());
+  return {};
+}
+
 namespace {
 
 // Moves the session one step along: the top of `from` becomes the session's

@@ -386,4 +386,13 @@ std::string fill_stamp_line(const Engine& engine, std::string_view line_template
   return out;
 }
 
+Expected<std::string, std::string> date_text(const Engine& engine,
+                                             std::optional<std::string_view> language) {
+  return fill_rado_date_text(engine, std::nullopt, language);
+}
+
+Expected<void, std::string> find_date_locale(Engine& engine, std::optional<std::string_view> code) {
+  return engine.set_date_language(code);
+}
+
 }  // namespace pdfdrell::engine

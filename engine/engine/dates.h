@@ -78,6 +78,13 @@ Expected<std::string, std::string> fill_rado_date_text(const Engine& engine,
                                                        std::optional<std::string_view> pattern,
                                                        std::optional<std::string_view> language);
 
+// Today in the engine's pattern with a language's names, as a session writes
+// it into a stamp: fill_rado_date_text without a pattern of its own.
+Expected<std::string, std::string> date_text(const Engine& engine,
+                                             std::optional<std::string_view> language);
+// Sets or clears the engine's date language (Engine::set_date_language).
+Expected<void, std::string> find_date_locale(Engine& engine, std::optional<std::string_view> code);
+
 // "By {author} at {time}, {date}" ("at ..." without an author).
 std::string dynamic_stamp_line(const Engine& engine, std::string_view author);
 // The template with {name}, {date} and {time} filled, cut to 200 characters.

@@ -49,6 +49,11 @@ std::uint64_t Engine::add_session(Session session) {
   return next_id_;
 }
 
+void Engine::set_page_services(std::shared_ptr<PageEditServices> services) {
+  page_services_ = std::move(services);
+  for (auto& s : sessions_) s->set_page_services(page_services_);
+}
+
 bool Engine::close(std::uint64_t id) {
   auto it = std::find_if(sessions_.begin(), sessions_.end(),
                          [&](const auto& s) { return s->id() == id; });
@@ -83,6 +88,7 @@ SessionOpenContext Engine::open_context() const {
   c.render_workers = render_worker_count(std::thread::hardware_concurrency());
   c.inline_rendering = inline_rendering_;
   c.steps = open_steps_;
+  c.page_services = page_services_;
   return c;
 }
 

@@ -8,19 +8,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/engine/dates.h"
 #include "engine/engine/dispatcher.h"
 #include "engine/engine/edit_op.h"
 #include "engine/engine/engine_error.h"
+#include "engine/engine/features.h"
 #include "engine/engine/open_context.h"
 #include "engine/engine/open_error.h"
 #include "engine/engine/session.h"
 #include "engine/engine/xfa_batch.h"
+#include "engine/render/inspect/action.h"
 
 namespace pdfdrell::engine {
 
@@ -72,6 +76,8 @@ class Engine {
   Expected<BatchOutcome, EngineError> apply_batch(std::uint64_t id, std::vector<EditOp> ops,
                                                   std::string label);
   Expected<void, EngineError> try_apply_batch(std::uint64_t id, const EditOp& op);
+  Expected<void, EngineError> try_apply_batch(std::uint64_t id, std::vector<EditOp> ops,
+                                              std::string label);
   // Steps back (or forward) one entry; the step's label. Empty stacks answer
   // NothingToUndo / NothingToRedo and change nothing.
   Expected<UndoLabel, EngineError> undo(std::uint64_t id);
@@ -86,6 +92,27 @@ class Engine {
   // Stores reading colours (none: the document's own) and restarts the
   // render pool; false for an unknown id or an unchanged value.
   bool set_reading_params(std::uint64_t id, std::optional<render::ReadingParams> params);
+  // Applies the layer changes of a SetOCGState action (turn on, off or over,
+  // each with its optional-content group) to the session's layer
+  // visibility; with `preserve_radio_groups` a layer turned on turns the
+  // other layers of its radio groups off. When any visibility changed the
+  // render pool restarts with it and the answer is true; false when nothing
+  // changed or the document is not open. Groups the document doesn't list
+  // are passed over.
+  bool set_layer_states(std::uint64_t id,
+                        std::span<const std::pair<render::OcgMode, cos::ObjectId>> changes,
+                        bool preserve_radio_groups);
+  bool apply_layer_states(std::uint64_t id,
+                          std::span<const std::pair<render::OcgMode, cos::ObjectId>> changes,
+                          bool preserve_radio_groups) {
+    return set_layer_states(id, changes, preserve_radio_groups);
+  }
+  // One layer, by its index in the session's layer list; true only when the
+  // document is open, the index is in range and the visibility changed.
+  bool set_layer_visible(std::uint64_t id, std::size_t layer, bool visible);
+  // Draws the document without (or again with) its comments' appearances;
+  // true when the setting changed.
+  bool set_comments_hidden(std::uint64_t id, bool hidden);
   // The three texts of signature validity (valid, unknown, invalid); false
   // when they are the ones held.
   bool set_signature_labels(std::string valid, std::string unknown, std::string invalid);
@@ -127,7 +154,39 @@ class Engine {
     if (Session* s = find(id)) s->refresh_report();
   }
 
+  // ---- feature operations (features.cpp) ----
+  // Finds and replaces text on the pages; changes nothing itself: the
+  // report carries the operation to apply.
+  Expected<ReplaceReport, EngineError> replace_text(std::uint64_t id, std::span<const PageIndex> pages,
+                                                    const ReplaceRequest& request,
+                                                    const ReplaceTarget& target,
+                                                    std::span<const std::uint64_t> expected_counts = {});
+  // Web addresses in the page text not under a link, in page order; empty
+  // for an unknown id.
+  std::vector<UnlinkedWebAddress> find_unlinked_web_addresses(std::uint64_t id);
+  // XFDF of the comments with their replies, in the given order.
+  Expected<std::string, EngineError> export_comments_xfdf(std::uint64_t id,
+                                                          std::span<const CommentRef> comments);
+  Expected<std::string, EngineError> copy_comments_xfdf(std::uint64_t id,
+                                                        std::span<const CommentRef> comments) {
+    return export_comments_xfdf(id, comments);
+  }
+  // Straightens the quadrilateral of a photographed page into an upright
+  // picture, cleans it by `level` (0-100) and puts it in place of the page's
+  // content as one undo step "Enhance camera image".
+  Expected<void, EngineError> enhance_camera_pages(std::uint64_t id, PageIndex page,
+                                                   const std::array<OpPoint, 4>& corners,
+                                                   CameraMode mode, std::uint8_t level);
+  // A PDF of a file: a PDF is kept as it is (it must open without a
+  // password); images, text and Office files are converted. Changes no open
+  // document. With `refuse_office` Office files are refused.
+  Expected<CreatedDocument, EngineError> create_from_file(std::string_view name, SharedBytes bytes,
+                                                          bool refuse_office);
+
   // ---- settings ----
+  // Now from the engine's clock and time zone (dates.h has the details).
+  std::uint64_t now_unix_seconds() const;
+  LocalDateTime now_pdf_date() const;
   using Clock = std::function<std::uint64_t()>;
   // Seconds since 1970-01-01 UTC; when set it replaces the system clock in
   // every "now" of the engine (scripted runs, tests).
@@ -166,12 +225,21 @@ class Engine {
   void set_dispatcher(std::shared_ptr<OperationDispatcher> d) { dispatcher_ = std::move(d); }
   void set_open_steps(OpenSteps steps) { open_steps_ = std::make_shared<const OpenSteps>(std::move(steps)); }
   void set_xfa_steps(std::shared_ptr<XfaBatchSteps> steps) { xfa_steps_ = std::move(steps); }
+  // The editing core's page reads; open sessions get them too.
+  void set_page_services(std::shared_ptr<PageEditServices> services);
+  // Find and replace, link finding, comment export, photographed pages and
+  // documents made from other files.
+  void set_feature_services(std::shared_ptr<FeatureServices> services) {
+    feature_services_ = std::move(services);
+  }
   // The form's terminal fields of a document, in tab order.
   using FieldReader = std::function<std::vector<FormFieldRecord>(const cos::Document&)>;
   void set_field_reader(FieldReader reader) { field_reader_ = std::move(reader); }
 
  private:
   Expected<std::reference_wrapper<Session>, EngineError> changeable(std::uint64_t id);
+  // Hands the session's layer visibility to its render options and draws again.
+  void redraw_layers(Session& session);
 
   std::vector<std::unique_ptr<Session>> sessions_;
   std::uint64_t next_id_ = 0;  // the last id given
@@ -189,6 +257,8 @@ class Engine {
   std::shared_ptr<const OpenSteps> open_steps_;
   std::shared_ptr<XfaBatchSteps> xfa_steps_;
   FieldReader field_reader_;
+  std::shared_ptr<PageEditServices> page_services_;
+  std::shared_ptr<FeatureServices> feature_services_;
   std::array<std::string, 3> signature_labels_;
 
   // Reads the session's fields again and brings the field serial numbers of

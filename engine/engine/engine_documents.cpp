@@ -30,6 +30,12 @@ Expected<void, OpenError> Engine::reload(std::uint64_t id, std::shared_ptr<const
   s->pages_ = std::move(reopened->pages_);
   s->report_ = std::move(reopened->report_);
   s->report_stale_ = false;
+  s->load_error_ = std::move(reopened->load_error_);
+  s->no_copy_ = reopened->no_copy_;
+  // Layers are the new file's, drawn as it configures them.
+  s->layers_ = std::move(reopened->layers_);
+  s->radio_groups_ = std::move(reopened->radio_groups_);
+  s->render_options_.hidden_layers.reset();
   s->undo_.clear();
   s->redo_.clear();
   s->dirty_ = false;
@@ -75,6 +81,9 @@ bool Engine::set_signature_labels(std::string valid, std::string unknown, std::s
 
 
 
+std::uint64_t Engine::now_unix_seconds() const { return engine::now_unix_seconds(*this); }
+LocalDateTime Engine::now_pdf_date() const { return now_local(*this); }
+
 Expected<void, std::string> Engine::set_date_format(std::string_view pattern) {
   auto checked = parse_date_format(pattern);
   if (!checked) return make_unexpected(checked.error());
@@ -109,7 +118,7 @@ Expected<std::shared_ptr<const ByteVector>, EngineError> Engine::document_bytes(
   if (!s) return make_unexpected(EngineError::no_such_document());
   if (!s->dirty_ || !s->document_ || s->read_only_reason_) return s->bytes_;
   cos::SaveOptions options;
-  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(now_unix_seconds(*this)));
+  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(engine::now_unix_seconds(*this)));
   auto written = cos::save_document(*s->document_, options);
   if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
   return std::make_shared<const ByteVector>(std::move(*written));
@@ -162,7 +171,7 @@ Expected<std::shared_ptr<const ByteVector>, EngineError> Engine::rewritten_bytes
   if (s->read_only_reason_) return make_unexpected(EngineError::read_only(*s->read_only_reason_));
   if (!s->document_) return make_unexpected(EngineError::message("the document can't be read"));
   cos::SaveOptions options;
-  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(now_unix_seconds(*this)));
+  options.mod_date = cos::pdf_date_utc(static_cast<std::int64_t>(engine::now_unix_seconds(*this)));
   auto written = cos::write_document(*s->document_, options);
   if (!written) return make_unexpected(EngineError::write_failed(written.error().message()));
   return std::make_shared<const ByteVector>(std::move(*written));

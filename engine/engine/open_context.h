@@ -16,6 +16,7 @@ namespace pdfdrell::engine {
 
 class Session;
 struct SessionOpenContext;
+class PageEditServices;
 
 // The trusted certificates, each as its DER bytes; shared by the engine and
 // its sessions and replaced as a whole.
@@ -59,6 +60,8 @@ struct SessionOpenContext {
   std::size_t render_workers = 3;
   bool inline_rendering = false;
   std::shared_ptr<const OpenSteps> steps;
+  // The editing core's page reads, handed to the session.
+  std::shared_ptr<PageEditServices> page_services;
 };
 
 // "min(processors, 8) - 1 workers, 1 on a single processor and 3 when the

@@ -319,4 +319,10 @@ Expected<DecodedPicture, SignatureImageError> knock_out_white(const DecodedPictu
   return finish(std::move(px), picture.width, picture.height);
 }
 
+Expected<RgbaBitmap, std::string> decode_image_to_rgba(const Session&, ByteSpan bytes) {
+  auto picture = decode_picture(bytes);
+  if (!picture) return make_unexpected(picture.error().text());
+  return RgbaBitmap{std::move(picture->rgba), picture->width, picture->height};
+}
+
 }  // namespace pdfdrell::engine

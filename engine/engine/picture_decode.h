@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/bytes.h"
@@ -38,6 +39,17 @@ Expected<DecodedPicture, SignatureImageError> prepare_signature_image(const Deco
 // cover width x height.
 Expected<DecodedPicture, SignatureImageError> knock_out_white(const DecodedPicture& picture,
                                                               std::uint8_t white, double softness);
+
+class Session;
+
+// A picture of the document's own (an image a tool shows) as RGBA pixels,
+// its format told by its first bytes; the error is a text to show.
+struct RgbaBitmap {
+  std::shared_ptr<const ByteVector> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+Expected<RgbaBitmap, std::string> decode_image_to_rgba(const Session& session, ByteSpan bytes);
 
 // The PNG of RGBA pixels (for tests and for pictures made here).
 Expected<ByteVector, SignatureImageError> encode_png(const ByteVector& rgba, std::uint32_t width,

@@ -4,6 +4,7 @@
 
 #include "engine/cos/document/open.h"
 #include "engine/cos/writer/save.h"
+#include "engine/engine/document_sources.h"
 #include "engine/render/inspect/overview.h"
 
 namespace pdfdrell::engine {
@@ -65,20 +66,38 @@ Expected<Session, OpenError> Session::open(const SessionOpenContext& context,
   s.validation_settings_ = context.validation_settings;
   s.render_workers_ = context.render_workers;
   s.inline_rendering_ = context.inline_rendering;
+  s.page_services_ = context.page_services;
 
   // The object model reads the document with repair; the renderer's parse
   // gives the page geometry the canvas lays out.
   auto document = cos::open_document(
       bytes, password ? cos::Credential::password(*password) : cos::Credential::none(),
       cos::kFullDecodeLimit);
-  if (!document) return make_unexpected(from_cos(document.error()));
-  s.document_.emplace(std::move(*document));
+  if (!document) {
+    // A password problem is the answer; a file only the page interpreter
+    // can read is still opened, to be viewed but not changed.
+    const auto kind = document.error().kind();
+    if (kind == cos::CosError::Kind::PasswordRequired || kind == cos::CosError::Kind::WrongPassword)
+      return make_unexpected(from_cos(document.error()));
+    s.load_error_ = document.error().message();
+  } else {
+    s.document_.emplace(std::move(*document));
+  }
 
   // The page geometry and the structure report come from the renderer's
   // reading, which also tells a file the renderer can't draw.
   auto overview = render::read_document_overview(bytes, password);
-  if (!overview) return make_unexpected(from_overview(overview.error()));
+  if (!overview) {
+    if (s.load_error_) return make_unexpected(OpenError::unreadable(*s.load_error_));
+    return make_unexpected(from_overview(overview.error()));
+  }
   s.pages_ = overview->pages;
+  // Without the object model the file's permissions can't be read; an
+  // encrypted file is then taken to forbid copying and printing.
+  if (!s.document_) s.no_copy_ = overview->encrypted;
+  for (const render::LayerRecord& layer : overview->layers)
+    s.layers_.push_back(LayerEntry{layer.name, layer.id, layer.visible, layer.initial});
+  s.radio_groups_ = overview->radio_groups;
   s.report_ = std::make_shared<const render::DocumentReport>(std::move(*overview));
 
   if (s.password_) s.render_options_.password = s.password_->share();
@@ -123,7 +142,12 @@ void Session::restart_render_pool() {
 }
 
 render::RenderPool Session::preview_pool(const render::RenderSource& source) {
-  return render::RenderPool(source.bytes, 1, source.options, false);
+  return render::RenderPool::for_preview(source);
+}
+
+Expected<std::shared_ptr<const ByteVector>, EngineError> Session::write_and_reopen(
+    const cos::Document& document, std::optional<std::string_view> password) {
+  return engine::write_and_reopen(document, password);
 }
 
 Expected<Session::Derived, EngineError> Session::derive(const cos::Document& document) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "engine/engine/open_context.h"
 #include "engine/engine/open_error.h"
 #include "engine/engine/op_label.h"
+#include "engine/engine/operation_helpers.h"
+#include "engine/engine/page_reads.h"
 #include "engine/engine/password.h"
 #include "engine/engine/script_console.h"
 #include "engine/engine/script_state.h"
@@ -141,6 +144,62 @@ class Session {
   // space) an about:, blob: or data: address; else the file name.
   std::string display_title() const;
 
+  // ---- drawing settings (layers.cpp) ----
+  // The document's layers in document order with the visibility the
+  // session draws them with.
+  const std::vector<LayerEntry>& layers() const noexcept { return layers_; }
+  bool comments_hidden() const noexcept { return comments_hidden_; }
+  // Copying and printing were found forbidden at opening; read only for a
+  // session without a parsed document.
+  bool copy_forbidden() const noexcept { return no_copy_; }
+  // Why the document could not be parsed, for a session that can only be
+  // viewed.
+  const std::optional<std::string>& load_error() const noexcept { return load_error_; }
+
+  // ---- page reads (page_reads.cpp) ----
+  // Without a parsed document they answer empty or "the document can't be read".
+  std::vector<PlacedImage> page_images(PageIndex page) const;
+  // Picture `n` of the page as a file: a JPEG as stored, anything else as PNG.
+  Expected<ImageFile, EngineError> image_file(PageIndex page, std::uint64_t n) const;
+  // The topmost picture whose visible area holds the PDF-space point.
+  std::optional<std::uint64_t> image_at_point(PageIndex page, OpPoint point) const;
+  Expected<std::vector<ContentItem>, std::string> check_ungroup(PageIndex page) const;
+  Expected<ObjectsCopy, EngineError> copy_objects(PageIndex page,
+                                                  std::span<const SelectedObject> objects) const;
+  Expected<OpPoint, std::string> view_delta_to_pdf(PageIndex page, OpPoint view_delta) const;
+  Expected<RichTextCopy, EngineError> copy_html(PageIndex page, const render::PageText& text,
+                                                std::uint64_t first, std::uint64_t last) const;
+  // The text style of a text field's widget from its default appearance;
+  // none for a missing field or widget or one without appearance data.
+  std::optional<WidgetTextStyle> widget_text_style(std::string_view field_name,
+                                                   std::size_t widget) const;
+  Expected<ParagraphDraftBox, std::string> measure_paragraph_draft(PageIndex page,
+                                                                   std::uint64_t region,
+                                                                   std::string_view draft,
+                                                                   const ParagraphEdit& edit) const;
+  // Render sources of a changed copy for editing previews; the session's
+  // document never changes.
+  Expected<render::RenderSource, std::string> source_without_paragraph(PageIndex page,
+                                                                       std::uint64_t region) const;
+  Expected<render::RenderSource, std::string> render_source_without_paragraph(
+      PageIndex page, std::uint64_t region) const {
+    return source_without_paragraph(page, region);
+  }
+  Expected<render::RenderSource, std::string> source_without_added_item(PageIndex page,
+                                                                        std::uint64_t index) const;
+  Expected<render::RenderSource, std::string> render_source_without_added_text(
+      PageIndex page, std::uint64_t index) const;
+  Expected<render::RenderSource, std::string> source_without_content_item(PageIndex page,
+                                                                          std::uint64_t item) const;
+  Expected<render::RenderSource, std::string> source_with_only_content_item(
+      PageIndex page, std::uint64_t item) const;
+  // The page drawn without the given comments (annotation objects).
+  Expected<render::RenderSource, std::string> render_source_without_comment(
+      PageIndex page, std::span<const cos::ObjectId> comments) const;
+  void set_page_services(std::shared_ptr<PageEditServices> services) {
+    page_services_ = std::move(services);
+  }
+
   render::RenderPool* render_pool() noexcept { return pool_ ? &*pool_ : nullptr; }
   // The bytes, password and reading colours a render job opens from.
   render::RenderSource render_source() const;
@@ -151,10 +210,22 @@ class Session {
   // render pool started. On failure nothing changes; the error text is the
   // writer's or the reader's.
   Expected<void, std::string> reload_derived_state();
+  // After a committed change: the document written, read back and drawn
+  // by a new render pool (the same as reload_derived_state; a change that
+  // rewrites page content goes through write_and_reload, which does the
+  // same until signatures are marked on the display copy).
+  Expected<void, std::string> rebuild_after_edit() { return reload_derived_state(); }
+  Expected<void, std::string> write_and_reload() { return reload_derived_state(); }
   // A new render pool on the current display copy.
   void restart_render_pool();
   // A one-worker pool for an editing preview of a changed copy.
   static render::RenderPool preview_pool(const render::RenderSource& source);
+
+  // Writes a new document whole and reads it back once (1 GiB), checking
+  // that its pages survived: the bytes to open it from. "the edited document
+  // could not be written: ..." / "... could not be reopened: ...".
+  static Expected<std::shared_ptr<const ByteVector>, EngineError> write_and_reopen(
+      const cos::Document& document, std::optional<std::string_view> password = {});
 
  private:
   friend class Engine;
@@ -184,6 +255,16 @@ class Session {
   std::array<std::string, 3> signature_labels_;
   // Copying and printing forbidden, for a session without a parsed document.
   bool no_copy_ = false;
+  std::optional<std::string> load_error_;
+  std::vector<LayerEntry> layers_;
+  std::vector<std::vector<cos::ObjectId>> radio_groups_;
+  bool comments_hidden_ = false;
+  std::shared_ptr<PageEditServices> page_services_;
+
+  // A copy of the document changed by `edit`, written out as a render
+  // source with the session's password and drawing settings.
+  template <class Edit>
+  Expected<render::RenderSource, std::string> preview_source(Edit&& edit) const;
   bool signed_ = false;
   std::optional<std::string> rewrite_refusal_;
 

@@ -289,6 +289,11 @@ RenderPool::~RenderPool() {
 }
 
 RenderPool::RenderPool(RenderPool&&) noexcept = default;
+
+RenderPool RenderPool::for_preview(const RenderSource& source) {
+  return RenderPool(source.bytes, 1, source.options, false);
+}
+
 RenderPool& RenderPool::operator=(RenderPool&& other) noexcept {
   if (this != &other) {
     if (impl_) impl_->shut_down();

@@ -58,6 +58,8 @@ class RenderPool {
   ~RenderPool();
   RenderPool(RenderPool&&) noexcept;
   RenderPool& operator=(RenderPool&&) noexcept;
+  // One worker for an editing preview drawn from a changed copy.
+  static RenderPool for_preview(const RenderSource& source);
 
   // The whole list of wanted jobs, most wanted first; replaces the last one.
   void submit(std::vector<RenderRequest> batch);

@@ -124,6 +124,24 @@ TEST(Dates, NowAndBefore1970) {
   Engine e = clocked(kMonday, 60);
   EXPECT_EQ(now_unix_seconds(e), kMonday);
   EXPECT_EQ(now_local(e).hour, 10u);
+  EXPECT_EQ(e.now_unix_seconds(), kMonday);
+  EXPECT_EQ(e.now_pdf_date().pdf_date(), now_local(e).pdf_date());
+}
+
+TEST(Dates, SessionDateTextUsesTheEnginesPattern) {
+  Engine e = clocked(kMonday);
+  ASSERT_TRUE(e.set_date_format("dd.mm.yyyy"));
+  EXPECT_EQ(*date_text(e, std::nullopt), "05.01.2026");
+  ASSERT_TRUE(e.set_date_format("d mmmm yyyy"));
+  EXPECT_EQ(*date_text(e, "de"), "5 Januar 2026");
+  // A month name the standard fonts can't write is refused.
+  EXPECT_TRUE(date_text(e, "ru").error().find("can't be written into the PDF yet") != std::string::npos);
+  ASSERT_TRUE(find_date_locale(e, " FR "));
+  EXPECT_EQ(e.date_language(), "fr");
+  EXPECT_FALSE(find_date_locale(e, "xx"));
+  EXPECT_EQ(e.date_language(), "fr");
+  ASSERT_TRUE(find_date_locale(e, std::nullopt));
+  EXPECT_FALSE(e.date_language());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "engine/engine/picture_decode.h"
 
+#include "engine/engine/engine.h"
+#include "engine/engine/tests/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -118,6 +121,20 @@ TEST(DecodePicture, JpegTurnedUprightByItsOrientation) {
 
 DecodedPicture picture_of(ByteVector px, std::uint32_t w, std::uint32_t h) {
   return DecodedPicture{nullptr, std::make_shared<const ByteVector>(std::move(px)), w, h};
+}
+
+TEST(DecodeImageToRgba, PixelsOrTheTextToShow) {
+  Engine e;
+  e.set_inline_rendering(true);
+  const std::string blank = testing::pages_pdf(1);
+  const auto id = *e.open_bytes("a.pdf", std::nullopt, testing::shared_bytes(blank), std::nullopt);
+  ByteVector rgba{1, 2, 3, 255, 4, 5, 6, 128};
+  const ByteVector png = *encode_png(rgba, 2, 1);
+  auto bitmap = decode_image_to_rgba(*e.find(id), png);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->width, 2u);
+  EXPECT_EQ(*bitmap->rgba, rgba);
+  EXPECT_EQ(decode_image_to_rgba(*e.find(id), as_bytes("GIF89a")).error(), "Choose a PNG or JPEG image.");
 }
 
 TEST(SignaturePaper, KnockOutAndPrepare) {

@@ -2,6 +2,8 @@
 // way the UI calls them.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -332,6 +334,63 @@ TEST_F(BatchTest, ListOverloadIsOneStepUnderItsLabel) {
   EXPECT_EQ(catalog_value(*session().document(), "B"), "2");
   ASSERT_TRUE(engine_.undo(id_));
   EXPECT_EQ(catalog_value(*session().document(), "A"), "");
+}
+
+TEST_F(BatchTest, TryApplyBatchAnswersOnlySuccessOrTheError) {
+  ASSERT_TRUE(engine_.try_apply_batch(id_, EditOp(ops::SetDocumentInfo{"A", "1"})));
+  std::vector<EditOp> list;
+  list.emplace_back(ops::SetDocumentInfo{"B", "2"});
+  ASSERT_TRUE(engine_.try_apply_batch(id_, std::move(list), "Both"));
+  EXPECT_EQ(session().undo_stack().back().label.text, "Both");
+  EXPECT_EQ(engine_.try_apply_batch(id_, EditOp(ops::SetDocumentInfo{"refuse", "v"})).error().text(),
+            "refused as asked");
+  EXPECT_EQ(session().undo_stack().size(), 2u);
+}
+
+// A feature component that straightens a photographed page by an ordinary
+// change, so that the engine's part (checks, one undo step) shows.
+class FakeCamera : public FeatureServices {
+ public:
+  Expected<ReplaceReport, EngineError> replace_text(const Session&, std::span<const PageIndex>,
+                                                    const ReplaceRequest&, const ReplaceTarget&,
+                                                    std::span<const std::uint64_t>) override {
+    return ReplaceReport{};
+  }
+  std::vector<UnlinkedWebAddress> find_unlinked_web_addresses(const Session&) override {
+    throw std::runtime_error("text job failed");
+  }
+  Expected<std::string, EngineError> export_comments_xfdf(const Session&, std::span<const CommentRef>) override {
+    throw std::runtime_error("writer broke");
+  }
+  Expected<EditOp, EngineError> enhance_camera_page(const Session&, PageIndex page, const std::array<OpPoint, 4>&,
+                                                    CameraMode, std::uint8_t level) override {
+    last_level = level;
+    return EditOp(ops::SetDocumentInfo{"Camera" + std::to_string(page), "done"});
+  }
+  Expected<CreatedDocument, EngineError> convert_file(std::string_view, InputKind kind, SharedBytes) override {
+    return CreatedDocument{static_cast<std::uint8_t>(kind), nullptr};
+  }
+  int last_level = -1;
+};
+
+TEST_F(BatchTest, FeatureOperationsGoThroughTheirServices) {
+  auto camera = std::make_shared<FakeCamera>();
+  engine_.set_feature_services(camera);
+  const std::array<OpPoint, 4> corners{OpPoint{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  ASSERT_TRUE(engine_.enhance_camera_pages(id_, 1, corners, CameraMode::Greyscale, 250));
+  EXPECT_EQ(camera->last_level, 100);  // levels stop at 100
+  EXPECT_EQ(catalog_value(*session().document(), "Camera1"), "done");
+  EXPECT_EQ(session().undo_stack().size(), 1u);
+  std::array<OpPoint, 4> bad = corners;
+  bad[2].x = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(engine_.enhance_camera_pages(id_, 1, bad, CameraMode::Greyscale, 5));
+  EXPECT_EQ(session().undo_stack().size(), 1u);
+
+  // Failures inside a feature are caught: an empty list, or the failure's text.
+  EXPECT_TRUE(engine_.find_unlinked_web_addresses(id_).empty());
+  EXPECT_EQ(engine_.export_comments_xfdf(id_, {}).error().text(), "writer broke");
+  EXPECT_EQ(engine_.create_from_file("a.txt", shared_bytes("hi"), false)->input_kind,
+            static_cast<std::uint8_t>(InputKind::Text));
 }
 
 }  // namespace
