@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/render/geometry.h"
+#include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/page_image_cache.h"
 #include "engine/ui/canvas/text_selection.h"
@@ -100,6 +101,10 @@ struct DocTab {
   canvas::MiddleDragState middle_scroll;
 
   std::optional<canvas::TextSelection> text_selection;
+
+  // Full-screen page timing.
+  canvas::ShownSince shown_since;
+  canvas::PointerIdle pointer_idle;
 
   // Selected pages, ascending, and the page a range selection extends from.
   std::set<std::uint64_t> page_selection;
