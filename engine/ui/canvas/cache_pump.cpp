@@ -100,6 +100,7 @@ void trim_page_texts(panes::DocTab& tab) {
   PageImageCache& cache = tab.image_cache;
   if (cache.page_texts.size() <= kKeptTexts || (tab.find && tab.find->active())) return;
   std::set<std::uint64_t> keep(cache.visible_pages.begin(), cache.visible_pages.end());
+  if (tab.text_selection) keep.insert(tab.text_selection->page);
   if (tab.find) {
     for (const FindMatch& m : tab.find->matches) keep.insert(m.page);
   }
