@@ -79,8 +79,27 @@ TEST(RenderSwitches, LayersFollowTheDefaultConfigurationOrTheHiddenList) {
     ASSERT_FALSE(r.error) << *r.error;
     EXPECT_EQ(colour_at(r, 10, 10) == (std::array<int, 3>{255, 0, 0}), c.red);
     EXPECT_EQ(colour_at(r, 50, 10) == (std::array<int, 3>{0, 0, 255}), c.blue);
-    if (!c.blue) EXPECT_EQ(colour_at(r, 50, 10), kWhite);
+    if (!c.blue) {
+      EXPECT_EQ(colour_at(r, 50, 10), kWhite);
+    }
     EXPECT_EQ(colour_at(r, 90, 10), (std::array<int, 3>{0, 255, 0}));
+  }
+}
+
+TEST(RenderSwitches, PrintRequestsUseThePrintLayersWhenGiven) {
+  RenderOptions options;
+  options.hidden_layers = std::vector<cos::ObjectId>{};
+  options.print_hidden_layers = std::vector<cos::ObjectId>{{10, 0}, {11, 0}};
+  RenderDocument doc = RenderDocument::open(bytes_of(layered_page()), options);
+  for (const bool print : {false, true, false}) {
+    SCOPED_TRACE(print);
+    RenderRequest request;
+    request.scale = 1;
+    if (print) request.render_options = kPrintRequestBit;
+    const RenderResult r = doc.render_page(request);
+    ASSERT_FALSE(r.error) << *r.error;
+    EXPECT_EQ(colour_at(r, 10, 10), print ? kWhite : (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(colour_at(r, 50, 10), print ? kWhite : (std::array<int, 3>{0, 0, 255}));
   }
 }
 
