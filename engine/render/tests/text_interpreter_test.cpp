@@ -27,7 +27,9 @@ using testing::shared_bytes;
 
 // A one-page document: /F1 Helvetica, /F2 a Helvetica whose ToUnicode map
 // gives codes A to E the Hebrew letters alef, bet, gimel, dalet, he and codes
-// a to c the Arabic letters alef, beh, teh; `objects` add to the page's
+// a to c the Arabic letters alef, beh, teh; /F3 a composite font writing
+// vertically whose codes 0021 to 0023 are the CJK numerals one, two, three;
+// `objects` add to the page's
 // resources (`resources`) by number from 20.
 std::string page_pdf(std::string_view content, std::string_view resources = "",
                      const std::vector<std::pair<std::uint32_t, std::string>>& objects = {},
@@ -37,7 +39,7 @@ std::string page_pdf(std::string_view content, std::string_view resources = "",
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   b.object(3, "<< /Type /Page /Parent 2 0 R " + std::string(page_entries) +
-                  " /Resources << /Font << /F1 5 0 R /F2 6 0 R >> " + std::string(resources) +
+                  " /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R >> " + std::string(resources) +
                   " >> /Contents 4 0 R >>");
   b.stream(4, content_entries, content);
   b.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -49,6 +51,17 @@ std::string page_pdf(std::string_view content, std::string_view resources = "",
            "<61> <0627> <62> <0628> <63> <062A> endbfchar\n"
            "3 beginbfchar <31> <0031> <32> <0032> <33> <0033> endbfchar\n"
            "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+  b.object(8, "<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /DescendantFonts [9 0 R] "
+              "/ToUnicode 10 0 R >>");
+  b.object(9, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Vert /CIDSystemInfo << /Registry (Adobe) "
+              "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 11 0 R >>");
+  b.stream(10, "",
+           "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+           "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+           "3 beginbfchar <0021> <4E00> <0022> <4E8C> <0023> <4E09> endbfchar\n"
+           "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+  b.object(11, "<< /Type /FontDescriptor /FontName /Vert /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+               "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
   for (const auto& [n, body] : objects) {
     if (body.starts_with("stream:")) {
       const auto split = body.find('|');
@@ -225,18 +238,19 @@ TEST(TextInterpreter, RightToLeftLinesReadInLogicalOrderWithNumbersLeftToRight) 
 }
 
 TEST(TextInterpreter, TurnedAndVerticalTextIsGroupedByDirection) {
-  // A horizontal line, a line running down the page and one running up,
-  // drawn interleaved; each stays whole.
+  // A horizontal line, a line turned to run down the page, one running up
+  // and a column in vertical writing, drawn interleaved; each stays whole.
   const PageText t = read_page(page_pdf(
       "BT /F1 12 Tf 72 700 Td (Across) Tj ET "
       "BT /F1 12 Tf 0 -1 1 0 300 600 Tm (Down) Tj ET "
+      "BT /F3 20 Tf 500 700 Td <002100220023> Tj ET "
       "BT /F1 12 Tf 72 680 Td (Below) Tj ET "
       "BT /F1 12 Tf 0 1 -1 0 400 300 Tm (Up) Tj ET"));
   std::istringstream lines(t.text());
   std::vector<std::string> got;
   for (std::string line; std::getline(lines, line);) got.push_back(line);
   std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"Across", "Below", "Down", "Up"})) << t.text();
+  EXPECT_EQ(got, (std::vector<std::string>{"Across", "Below", "Down", "Up", "\u4E00\u4E8C\u4E09"})) << t.text();
 }
 
 std::string deflate(std::string_view data) {
