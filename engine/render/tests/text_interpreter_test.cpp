@@ -368,6 +368,10 @@ TEST(TextInterpreter, WordsPerPageMatchPdftotext) {
       "qpdf/qpdf/qtest/qpdf/boxes.pdf",
       "qpdf/qpdf/qtest/qpdf/boxes2.pdf",
       "qpdf/qpdf/qtest/qpdf/deterministic-id-in.pdf",
+      // Encrypted with an empty password, junk before the header: MuPDF
+      // repairs it and then shows the encryption strings decrypted, which
+      // our own password check refused.
+      "qpdf/qpdf/qtest/qpdf/leading-junk.pdf",
   };
   for (const char* name : files) {
     SCOPED_TRACE(name);
