@@ -8,6 +8,7 @@
 //   pdfdrell-inspect render FILE PAGE [--password P] [--scale S] -o OUT.png
 //   pdfdrell-inspect text FILE [PAGE] [--password P]
 //   pdfdrell-inspect find FILE QUERY [--password P] [--case] [--whole-word]
+//   pdfdrell-inspect report FILE [--password P]
 //
 // Whatever the file holds, the probe answers with JSON or with the engine's
 // error text and exit status 1; it never crashes.
@@ -22,6 +23,7 @@
 #include "tools/pdfdrell-inspect/commands.h"
 #include "tools/pdfdrell-inspect/render_command.h"
 #include "tools/pdfdrell-inspect/text_command.h"
+#include "tools/pdfdrell-inspect/report_command.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ constexpr std::string_view kUsage =
     "  find FILE QUERY [--password P] [--case] [--whole-word]\n"
     "                             one JSON line per occurrence with its page\n"
     "                             and quadrilaterals\n"
+    "  report FILE [--password P] the document structure report as JSON\n"
     "\n"
     "options:\n"
     "  --password P         the user or owner password of an encrypted file\n"
@@ -199,7 +202,7 @@ Command parse(const std::vector<std::string_view>& args) {
     if (command.name == "find" && positional.size() != 3) throw UsageError{"find takes FILE and QUERY"};
     if (command.name == "text" && positional.size() == 3) command.text.page = std::string(positional[2]);
     if (command.name == "find") command.find.query = std::string(positional[2]);
-  } else if (command.name == "info" || command.name == "walk") {
+  } else if (command.name == "info" || command.name == "walk" || command.name == "report") {
     if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
     if (command.save.mode != Mode::Auto || !command.save.set_info.empty()) {
       throw UsageError{"--full, --incremental and --set-info are options of save"};
@@ -207,7 +210,7 @@ Command parse(const std::vector<std::string_view>& args) {
     if (command.security_options) {
       throw UsageError{"--encrypt, --decrypt, --user and --owner are options of save"};
     }
-    if (command.name == "info" && command.walk.content) {
+    if (command.name != "walk" && command.walk.content) {
       throw UsageError{"--content is an option of walk"};
     }
   } else {
@@ -237,6 +240,7 @@ int run(const std::vector<std::string_view>& args) {
   if (command.name == "render") return run_render(command.common, command.render, std::cerr);
   if (command.name == "text") return run_text(command.common, command.text, std::cout, std::cerr);
   if (command.name == "find") return run_find(command.common, command.find, std::cout, std::cerr);
+  if (command.name == "report") return run_report(command.common, std::cout, std::cerr);
   return run_save(command.common, command.save, std::cout, std::cerr);
 }
 

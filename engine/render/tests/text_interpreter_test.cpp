@@ -314,6 +314,34 @@ TEST(TextInterpreter, AnnotationAppearancesFollowThePageText) {
   EXPECT_EQ(t.text(), "Page\nComment");
 }
 
+TEST(TextInterpreter, LayersAndCommentsSwitchedOffStayOutOfTheText) {
+  PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [8 0 R] /Resources << /Font << /F1 5 0 R >> "
+              "/Properties << /off 6 0 R /on 7 0 R >> >> /Contents 4 0 R >>");
+  b.stream(4, "",
+           "BT /F1 12 Tf 72 700 Td (Shown) Tj ET /OC /off BDC BT /F1 12 Tf 72 680 Td (Hidden) Tj ET EMC "
+           "/OC /on BDC BT /F1 12 Tf 72 660 Td (Layer) Tj ET EMC");
+  b.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.object(6, "<< /Type /OCG /Name (Off) >>");
+  b.object(7, "<< /Type /OCG /Name (On) >>");
+  b.object(8, "<< /Type /Annot /Subtype /FreeText /Rect [100 100 300 130] /AP << /N 9 0 R >> >>");
+  b.stream(9, "/Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font << /F1 5 0 R >> >>",
+           "BT /F1 12 Tf 5 10 Td (Comment) Tj ET");
+  b.trailer("/Root 1 0 R");
+  const std::string pdf = b.build();
+  EXPECT_EQ(read_page(pdf).text(), "Shown\nLayer\nComment");
+
+  RenderOptions options;
+  options.hidden_layers = std::vector<cos::ObjectId>{{7, 0}};
+  options.hide_comments = true;
+  RenderDocument doc = RenderDocument::open(shared_bytes(pdf), options);
+  auto text = doc.visit_page_text(0);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(text->text(), "Shown\nHidden");
+}
+
 // The render pool's text jobs answer with the page text.
 TEST(TextInterpreter, PoolTextJobsAnswerPageTexts) {
   RenderPool pool(shared_bytes(page_pdf("BT /F1 12 Tf 72 700 Td (Pooled) Tj ET")), 1, {}, false);

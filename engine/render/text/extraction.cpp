@@ -26,6 +26,10 @@ PageTextInterpreter page_text_interpreter(const ParsedRender& parsed, const Rend
     run.to_page = frame.to_page;
     run.rotation = static_cast<std::uint16_t>(parsed.pages[page].quarter_turns * 90);
     run.allocation_limit = context.settings.decode_limit;
+    run.font_resolver = context.settings.font_resolver.get();
+    run.hidden_layers = context.settings.hidden_layers;
+    // Hidden comments leave their appearances out of the text as well.
+    run.annotations.forms_and_links_only = context.settings.hide_comments;
     if (context.collector) {
       run.sink = collect;
       run.sink_user = context.collector.get();

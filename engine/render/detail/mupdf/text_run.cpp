@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/render/detail/mupdf/document_internal.h"
+#include "engine/render/detail/mupdf/font_hooks.h"
 #include "engine/render/text/detail/unicode.h"
 
 namespace pdfdrell::render::detail {
@@ -796,6 +797,8 @@ TextRunOutcome interpret_page_text(InterpreterDocument& document, const TextRunR
 
   auto guard = document.lock(stop);
   if (!guard.owns_lock()) return {TextRunOutcome::Kind::Cancelled, {}};
+  apply_layers_locked(ctx, document, request.hidden_layers);
+  mu::FontScope fonts(request.font_resolver);
 
   TextRunState s;
   s.ctx = ctx;

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <stop_token>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/render/detail/mupdf/interpreter.h"
 #include "engine/render/text/annotation_pass.h"
@@ -25,6 +27,10 @@ struct TextRunRequest {
   std::uint64_t allocation_limit = 1073741824;
   mu::WarningSink sink = nullptr;  // the job's warnings, besides the device
   void* sink_user = nullptr;
+  // As in DrawRequest: the fonts asked for what the document does not embed
+  // (null: the process's default), and the layer switches of the parse.
+  const FontResolver* font_resolver = nullptr;
+  std::optional<std::vector<cos::ObjectId>> hidden_layers;
 };
 
 struct TextRunOutcome {
