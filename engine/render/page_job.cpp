@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include "engine/render/geometry.h"
 #include "engine/render/page_text.h"
+#include "engine/render/text/extraction.h"
 
 namespace pdfdrell::render {
 namespace {
@@ -201,8 +203,11 @@ PageJobOutcome render_page_job(const ParsedRender& parsed, const RenderContext& 
                                std::stop_token stop) {
   const std::string n = page_number(request);
   if (request.kind == RenderKind::Text) {
-    if (request.page >= parsed.pages.size()) return PageJobOutcome::failure("page " + n + " does not exist");
-    return PageJobOutcome::failure(std::string(kTextNotAvailable));
+    PageJobOutcome outcome = text_page_job(parsed.pages, request.page,
+                                           page_text_interpreter(parsed, context, stop));
+    if (!outcome.error && stop.stop_requested())
+      return PageJobOutcome::failure("text extraction of page " + n + " was cancelled");
+    return outcome;
   }
   try {
     return image_job(parsed, context, options, request, std::move(stop));

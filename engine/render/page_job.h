@@ -52,8 +52,11 @@ RenderResult make_render_result(const RenderRequest& request, PageJobOutcome out
                                 std::chrono::steady_clock::time_point start,
                                 std::vector<std::uint8_t> warnings);
 
-// The failure a text job gives until text extraction is part of the renderer.
-inline constexpr std::string_view kTextNotAvailable = "text extraction is not available";
+
+// The answer to a request; elapsed time from `start`.
+RenderResult make_render_result(const RenderRequest& request, PageJobOutcome outcome,
+                                std::chrono::steady_clock::time_point start,
+                                std::vector<std::uint8_t> warnings);
 
 // The mapping from PDF space to whole-page pixels for `page` at `scale`, and
 // whether the page box has an area to map at all.

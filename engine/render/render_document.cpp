@@ -4,6 +4,7 @@
 
 #include "engine/render/geometry.h"
 #include "engine/render/page_text.h"
+#include "engine/render/text/extraction.h"
 
 namespace pdfdrell::render {
 
@@ -45,17 +46,12 @@ RenderResult RenderDocument::render_page(const RenderRequest& request) {
   return make_render_result(request, std::move(outcome), start, std::move(warnings));
 }
 
-Expected<void, std::string> RenderDocument::visit_page_text(std::size_t page,
-                                                            const GlyphSink& sink) {
+Expected<PageText, std::string> RenderDocument::visit_page_text(std::size_t page,
+                                                                const TextExtractionOptions& options) {
   if (!parsed_) return make_unexpected(std::string(kNotParsed));
-  try {
-    (void)sink;
-    if (page >= parsed_->pages.size())
-      return make_unexpected("page " + std::to_string(page + 1) + " does not exist");
-    return make_unexpected(std::string(kTextNotAvailable));
-  } catch (...) {
-    return make_unexpected("text extraction failed: " + crash_message(std::current_exception()));
-  }
+  auto collector = std::make_shared<WarningsCollector>();
+  const RenderContext context = make_render_context(settings_, collector);
+  return render::visit_page_text(parsed_->pages, page, options, page_text_interpreter(*parsed_, context));
 }
 
 }  // namespace pdfdrell::render

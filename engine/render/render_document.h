@@ -12,10 +12,9 @@
 #include "engine/render/options.h"
 #include "engine/render/page_job.h"
 #include "engine/render/request.h"
+#include "engine/render/text/device.h"
 
 namespace pdfdrell::render {
-
-struct PageGlyph;
 
 // Parses the bytes for rendering with the options' password. A failed parse,
 // or an internal failure while parsing, gives nothing.
@@ -40,9 +39,11 @@ class RenderDocument {
   // have damaged.
   RenderResult render_page(const RenderRequest& request);
 
-  // Hands every glyph of the page to `sink`.
-  using GlyphSink = std::function<void(const PageGlyph&)>;
-  Expected<void, std::string> visit_page_text(std::size_t page, const GlyphSink& sink);
+  // The page's text in reading order on the caller's thread, leaving out
+  // what the options exclude. Errors: "the document could not be parsed",
+  // "the page could not be read" (no such page), the mixed-exclusion text,
+  // and "text extraction failed: {m}" for an internal failure.
+  Expected<PageText, std::string> visit_page_text(std::size_t page, const TextExtractionOptions& options = {});
 
  private:
   RenderDocument(RenderOptions options, std::optional<ParsedRender> parsed,

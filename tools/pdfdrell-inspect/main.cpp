@@ -6,6 +6,8 @@
 //                         [--set-info KEY=VALUE]...
 //                         [--encrypt LEVEL [--user U] [--owner O] | --decrypt]
 //   pdfdrell-inspect render FILE PAGE [--password P] [--scale S] -o OUT.png
+//   pdfdrell-inspect text FILE [PAGE] [--password P]
+//   pdfdrell-inspect find FILE QUERY [--password P] [--case] [--whole-word]
 //   pdfdrell-inspect report FILE [--password P]
 //
 // Whatever the file holds, the probe answers with JSON or with the engine's
@@ -20,6 +22,7 @@
 
 #include "tools/pdfdrell-inspect/commands.h"
 #include "tools/pdfdrell-inspect/render_command.h"
+#include "tools/pdfdrell-inspect/text_command.h"
 #include "tools/pdfdrell-inspect/report_command.h"
 
 namespace {
@@ -41,6 +44,12 @@ constexpr std::string_view kUsage =
     "  render FILE PAGE [--password P] [--scale S] -o OUT.png\n"
     "                             draw page PAGE (from 1) at S pixels per point\n"
     "                             (default 1) into a PNG over white\n"
+    "  text FILE [PAGE] [--password P]\n"
+    "                             the text of page PAGE (else of every page) in\n"
+    "                             reading order; a form feed between pages\n"
+    "  find FILE QUERY [--password P] [--case] [--whole-word]\n"
+    "                             one JSON line per occurrence with its page\n"
+    "                             and quadrilaterals\n"
     "  report FILE [--password P] the document structure report as JSON\n"
     "\n"
     "options:\n"
@@ -71,6 +80,8 @@ struct Command {
   pdfdrell::inspect::WalkCommand walk;
   pdfdrell::inspect::SaveCommand save;
   pdfdrell::inspect::RenderCommand render;
+  pdfdrell::inspect::TextCommand text;
+  pdfdrell::inspect::FindCommand find;
   bool security_options = false;  // any of --encrypt, --decrypt, --user, --owner
 };
 
@@ -155,6 +166,8 @@ Command parse(const std::vector<std::string_view>& args) {
       set_security(command, Security::Decrypt);
     } else if (arg == "--content") {
       command.walk.content = true;
+    } else if (arg == "--case" || arg == "--whole-word") {
+      (arg == "--case" ? command.find.case_sensitive : command.find.whole_word) = true;
     } else if (arg.starts_with("--")) {
       throw UsageError{"unknown option " + std::string(arg)};
     } else {
@@ -183,6 +196,12 @@ Command parse(const std::vector<std::string_view>& args) {
     if (positional.size() != 3) throw UsageError{"render takes FILE and PAGE"};
     if (!has_out) throw UsageError{"render needs -o OUT.png"};
     command.render.page = positional[2];
+  } else if (command.name == "text" || command.name == "find") {
+    if (command.name == "text" && (positional.size() < 2 || positional.size() > 3))
+      throw UsageError{"text takes FILE and an optional PAGE"};
+    if (command.name == "find" && positional.size() != 3) throw UsageError{"find takes FILE and QUERY"};
+    if (command.name == "text" && positional.size() == 3) command.text.page = std::string(positional[2]);
+    if (command.name == "find") command.find.query = std::string(positional[2]);
   } else if (command.name == "info" || command.name == "walk" || command.name == "report") {
     if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
     if (command.save.mode != Mode::Auto || !command.save.set_info.empty()) {
@@ -219,6 +238,8 @@ int run(const std::vector<std::string_view>& args) {
   if (command.name == "info") return run_info(command.common, std::cout, std::cerr);
   if (command.name == "walk") return run_walk(command.common, command.walk, std::cout, std::cerr);
   if (command.name == "render") return run_render(command.common, command.render, std::cerr);
+  if (command.name == "text") return run_text(command.common, command.text, std::cout, std::cerr);
+  if (command.name == "find") return run_find(command.common, command.find, std::cout, std::cerr);
   if (command.name == "report") return run_report(command.common, std::cout, std::cerr);
   return run_save(command.common, command.save, std::cout, std::cerr);
 }

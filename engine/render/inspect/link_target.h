@@ -8,6 +8,7 @@
 
 #include "engine/render/inspect/comment_record.h"
 #include "engine/render/inspect/readers.h"
+#include "engine/render/text/links.h"
 
 
 namespace pdfdrell::render {
@@ -21,12 +22,7 @@ inline constexpr std::size_t kMaxLinkQuadNumbers = 8192;
 // rectangle grown by 0.01.
 std::vector<Quad> link_quads(const std::vector<std::optional<float>>& numbers, const Rect& rect);
 
-// A relative /URI resolved against the document's base URI: only for an
-// http or https base with a host, and only when the result stays on the
-// base's scheme, user, host and port.
-
-// The link-target resolution of the text extraction (engine/render/text/links.h),
-// declared here too because that header's Quad is another type than ours.
-std::optional<std::string> resolve_link_uri(std::optional<std::string_view> base, std::string_view uri);
+// A relative /URI is resolved against the document's base URI by the text
+// extraction's resolve_link_uri (engine/render/text/links.h).
 
 }  // namespace pdfdrell::render

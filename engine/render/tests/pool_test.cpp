@@ -188,10 +188,12 @@ TEST(RenderPool, PageOverTheTimeLimitIsSkipped) {
   std::map<RenderKind, std::string> answers;
   for (int i = 0; i < 2; ++i) {
     auto r2 = wait_result(pool);
-    ASSERT_TRUE(r2 && r2->error);
-    answers[r2->request.kind] = *r2->error;
+    ASSERT_TRUE(r2);
+    answers[r2->request.kind] = r2->error.value_or("read");
   }
-  EXPECT_EQ(answers[RenderKind::Text], "text extraction is not available");
+  // The text job runs on its own (or runs over the limit in its own words).
+  EXPECT_TRUE(answers[RenderKind::Text] == "read" || answers[RenderKind::Text].starts_with("text extraction for page 1 took longer"))
+      << answers[RenderKind::Text];
   EXPECT_EQ(answers[RenderKind::Image],
             "page 1 was skipped earlier because rendering failed or took too long");
 }

@@ -46,7 +46,7 @@ TEST(RenderDocument, UnparsableDocumentAnswersEveryCall) {
   EXPECT_EQ(r.error, "the document could not be parsed");
   EXPECT_TRUE(r.pixels.empty());
   EXPECT_TRUE(r.warnings.empty());
-  auto text = doc.visit_page_text(0, [](const PageGlyph&) {});
+  auto text = doc.visit_page_text(0);
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error(), "the document could not be parsed");
 }
@@ -217,11 +217,16 @@ TEST(RenderDocument, AllocationBudgetStopsAHugePage) {
   }
 }
 
-TEST(RenderDocument, TextKindAnswersNotAvailable) {
-  RenderDocument doc = RenderDocument::open(shared_bytes(make_pdf({PageSpec{}})), {});
+TEST(RenderDocument, TextKindAnswersThePageText) {
+  RenderDocument doc = RenderDocument::open(
+      shared_bytes(make_pdf({PageSpec{"/MediaBox [0 0 200 100]", "BT /F1 12 Tf 10 50 Td (Hi there) Tj ET"}})), {});
   RenderRequest text = image(0, 1);
   text.kind = RenderKind::Text;
-  EXPECT_EQ(doc.render_page(text).error, "text extraction is not available");
+  const RenderResult r = doc.render_page(text);
+  ASSERT_FALSE(r.error) << *r.error;
+  ASSERT_TRUE(r.text);
+  EXPECT_EQ(r.text->text(), "Hi there");
+  EXPECT_TRUE(r.pixels.empty());
   text.page = 4;
   EXPECT_EQ(doc.render_page(text).error, "page 5 does not exist");
 }

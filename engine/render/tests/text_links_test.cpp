@@ -58,7 +58,7 @@ TEST(QuadPoints, UsableQuadrilaterals) {
     for (float f : {0.f, 0.f, 10.f, 0.f, 0.f, 10.f, 10.f, 10.f}) full.push_back(f);
   EXPECT_EQ(quads_from_quad_points(full, kRect).size(), 1024u);
 
-  std::vector<Quad> list{quads[0], Quad{{1, 1, 1, 1, 1, 1, 1, 1}}, quads[1]};
+  std::vector<LinkQuad> list{quads[0], LinkQuad{{1, 1, 1, 1, 1, 1, 1, 1}}, quads[1]};
   std::size_t cursor = 1;
   const auto next = next_proper_quad(list, cursor);
   ASSERT_TRUE(next);
@@ -68,9 +68,9 @@ TEST(QuadPoints, UsableQuadrilaterals) {
 }
 
 TEST(QuadContains, Points) {
-  const Quad ccw{{0, 0, 10, 0, 10, 10, 0, 10}};
-  const Quad swapped{{0, 0, 10, 0, 0, 10, 10, 10}};  // P3 and P4 exchanged, as some writers do
-  const Quad line{{0, 0, 5, 0, 10, 0, 20, 0}};
+  const LinkQuad ccw{{0, 0, 10, 0, 10, 10, 0, 10}};
+  const LinkQuad swapped{{0, 0, 10, 0, 0, 10, 10, 10}};  // P3 and P4 exchanged, as some writers do
+  const LinkQuad line{{0, 0, 5, 0, 10, 0, 20, 0}};
   struct Case {
     float x, y;
     bool inside;

@@ -132,6 +132,9 @@ class TextDevice {
   std::uint32_t depth() const noexcept { return depth_; }
   bool suppressing() const noexcept { return suppressing_; }
   bool mixed_exclusion() const noexcept { return mixed_exclusion_; }
+  // Images only matter to the text while a replacement-text span is open;
+  // the interpreter need not decode them otherwise.
+  bool replacement_open() const noexcept { return open_span_.has_value(); }
 
  private:
   struct OpenSpan {

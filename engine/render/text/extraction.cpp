@@ -1,9 +1,48 @@
 #include "engine/render/text/extraction.h"
 
 #include "engine/cos/text_string.h"
+#include "engine/render/detail/mupdf/text_run.h"
 #include "engine/render/geometry.h"
 
+#include <stdexcept>
+
 namespace pdfdrell::render {
+namespace {
+
+void collect(void* user, detail::mu::InterpreterWarning kind) noexcept {
+  try {
+    record_interpreter_warning(*static_cast<WarningsCollector*>(user), static_cast<std::uint8_t>(kind));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+PageTextInterpreter page_text_interpreter(const ParsedRender& parsed, const RenderContext& context,
+                                          std::stop_token stop) {
+  return [&parsed, &context, stop](std::size_t page, const TextPageFrame& frame, TextDevice& device) {
+    detail::TextRunRequest run;
+    run.page = page;
+    run.to_page = frame.to_page;
+    run.rotation = static_cast<std::uint16_t>(parsed.pages[page].quarter_turns * 90);
+    run.allocation_limit = context.settings.decode_limit;
+    run.font_resolver = context.settings.font_resolver.get();
+    run.hidden_layers = context.settings.hidden_layers;
+    // Hidden comments leave their appearances out of the text as well.
+    run.annotations.forms_and_links_only = context.settings.hide_comments;
+    if (context.collector) {
+      run.sink = collect;
+      run.sink_user = context.collector.get();
+    }
+    const detail::TextRunOutcome outcome = detail::interpret_page_text(*parsed.document, run, device, stop);
+    switch (outcome.kind) {
+      case detail::TextRunOutcome::Kind::Read: break;
+      case detail::TextRunOutcome::Kind::Cancelled: device.mark_incomplete(); break;
+      case detail::TextRunOutcome::Kind::Failed: throw std::runtime_error(outcome.message);
+    }
+  };
+}
+
 
 Expected<PageText, std::string> text_extraction_device(std::span<const detail::InterpreterPage> pages,
                                                        std::size_t page_index,

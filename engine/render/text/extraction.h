@@ -49,6 +49,13 @@ Expected<PageText, std::string> visit_page_text(std::span<const detail::Interpre
                                                 std::size_t page_index, const TextExtractionOptions& options,
                                                 const PageTextInterpreter& interpret);
 
+// The interpreter that reads a page's text from the parse into a text device,
+// with the context's allocation limit and warnings; the parse, the context
+// and the token outlive it. A MuPDF failure that leaves nothing to read (out
+// of memory) is thrown as an internal failure of the extraction.
+PageTextInterpreter page_text_interpreter(const ParsedRender& parsed, const RenderContext& context,
+                                          std::stop_token stop = {});
+
 // The text of a byte string read as a PDF text string (UTF-16BE or UTF-8 with
 // a byte-order mark, plain UTF-8, else PDFDocEncoding), for the texts the
 // document inspection reads.

@@ -17,13 +17,13 @@ struct P {
 double cross(P a, P b) { return a.x * b.y - a.y * b.x; }
 P minus(P a, P b) { return {a.x - b.x, a.y - b.y}; }
 
-std::array<P, 4> corners(const Quad& q) {
+std::array<P, 4> corners(const LinkQuad& q) {
   return {{{q.v[0], q.v[1]}, {q.v[2], q.v[3]}, {q.v[4], q.v[5]}, {q.v[6], q.v[7]}}};
 }
 
 constexpr int kTriangles[4][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
 
-bool is_proper(const Quad& q) {
+bool is_proper(const LinkQuad& q) {
   const auto c = corners(q);
   const double tolerance = static_cast<double>(0.01f);
   for (const auto& t : kTriangles) {
@@ -77,7 +77,7 @@ bool has_unsafe_char(std::string_view s) {
 
 }  // namespace
 
-bool Quad::contains(float xf, float yf) const noexcept {
+bool LinkQuad::contains(float xf, float yf) const noexcept {
   if (!std::isfinite(xf) || !std::isfinite(yf)) return false;
   const P p{xf, yf};
   const auto c = corners(*this);
@@ -94,15 +94,15 @@ bool Quad::contains(float xf, float yf) const noexcept {
   return false;
 }
 
-std::optional<Quad> next_proper_quad(std::span<const Quad> quads, std::size_t& cursor) {
+std::optional<LinkQuad> next_proper_quad(std::span<const LinkQuad> quads, std::size_t& cursor) {
   while (cursor < quads.size()) {
-    const Quad& q = quads[cursor++];
+    const LinkQuad& q = quads[cursor++];
     if (is_proper(q)) return q;
   }
   return std::nullopt;
 }
 
-std::vector<Quad> quads_from_quad_points(std::span<const std::optional<float>> numbers,
+std::vector<LinkQuad> quads_from_quad_points(std::span<const std::optional<float>> numbers,
                                          const std::array<float, 4>& rect) {
   const std::size_t n = numbers.size();
   if (n % 8 != 0 || n < 8 || n > 8192) return {};
@@ -113,9 +113,9 @@ std::vector<Quad> quads_from_quad_points(std::span<const std::optional<float>> n
     if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) return {};
     if (!(x0 <= *x && *x <= x1 && y0 <= *y && *y <= y1)) return {};
   }
-  std::vector<Quad> all(n / 8);
+  std::vector<LinkQuad> all(n / 8);
   for (std::size_t i = 0; i < n; ++i) all[i / 8].v[i % 8] = *numbers[i];
-  std::vector<Quad> out;
+  std::vector<LinkQuad> out;
   std::size_t cursor = 0;
   while (const auto q = next_proper_quad(all, cursor)) out.push_back(*q);
   return out;

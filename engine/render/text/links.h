@@ -15,13 +15,13 @@ namespace pdfdrell::render {
 
 // One quadrilateral of PDF user space, as a QuadPoints array gives it:
 // x1, y1, x2, y2, x3, y3, x4, y4. No vertex order is assumed.
-struct Quad {
+struct LinkQuad {
   std::array<float, 8> v{};
 
   // Whether the point lies in the convex hull of the corners, edges and
   // corners included; false for a non-finite point.
   bool contains(float x, float y) const noexcept;
-  friend bool operator==(const Quad&, const Quad&) = default;
+  friend bool operator==(const LinkQuad&, const LinkQuad&) = default;
 };
 
 // The usable quadrilaterals of a QuadPoints array (each entry a number, or
@@ -29,12 +29,12 @@ struct Quad {
 // must be ignored (bad length, a non-number, a point outside the rectangle
 // widened by 0.01) or when every quadrilateral is degenerate. The rectangle
 // is x0, y0, x1, y1, used as given.
-std::vector<Quad> quads_from_quad_points(std::span<const std::optional<float>> numbers,
+std::vector<LinkQuad> quads_from_quad_points(std::span<const std::optional<float>> numbers,
                                          const std::array<float, 4>& rect);
 
 // The next quadrilateral from `cursor` on that is not degenerate; the cursor
 // then stands behind it.
-std::optional<Quad> next_proper_quad(std::span<const Quad> quads, std::size_t& cursor);
+std::optional<LinkQuad> next_proper_quad(std::span<const LinkQuad> quads, std::size_t& cursor);
 
 // The absolute URL of a relative link target against an http or https base,
 // or none: then the target is used as written.

@@ -109,6 +109,7 @@ fz_locks_context g_lock_context = {nullptr, lock_cb, unlock_cb};
 void quiet_error_cb(void*, const char*) {}
 
 void warning_cb(void*, const char* message) {
+  if (message != nullptr && t_budget != nullptr && says_data_cut_short(message)) t_budget->data_cut_short = true;
   WarningSink sink = t_sink;
   if (sink == nullptr || message == nullptr) return;
   InterpreterWarning kind;
@@ -199,6 +200,12 @@ bool classify_warning(const char* m, InterpreterWarning& kind) noexcept {
     kind = InterpreterWarning::Other;
   }
   return true;
+}
+
+bool says_data_cut_short(const char* m) noexcept {
+  return contains(m, "premature end") || contains(m, "read error") || contains(m, "truncated") ||
+         contains(m, "gnoring error") || contains(m, "unrecoverable error") ||
+         contains(m, "too many syntax errors") || contains(m, "ignoring rest of");
 }
 
 JobScope::JobScope(std::uint64_t allocation_limit, WarningSink sink, void* sink_user) noexcept

@@ -32,6 +32,9 @@ struct JobBudget {
   std::uint64_t limit = 0;
   std::uint64_t used = 0;
   bool refused = false;   // an allocation was refused: the job ran out of memory
+  // MuPDF said it stopped reading data early (a stream ended or broke off,
+  // or content was skipped after errors), whatever kind the warning has.
+  bool data_cut_short = false;
   std::uint64_t token = 0;
 };
 
@@ -57,5 +60,8 @@ class JobScope {
 // Sorts one MuPDF warning sentence; nothing for a "... repeated N times"
 // summary.
 bool classify_warning(const char* message, InterpreterWarning& kind) noexcept;
+
+// Whether a MuPDF warning says that data was read only in part.
+bool says_data_cut_short(const char* message) noexcept;
 
 }  // namespace pdfdrell::render::detail::mu

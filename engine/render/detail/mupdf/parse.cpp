@@ -273,6 +273,15 @@ std::optional<InterpreterFailure> unlock(fz_context* ctx, pdf_document* doc,
                                          const RawEncrypt& raw,
                                          std::optional<std::string_view> password) {
   if (!raw.encrypted) return std::nullopt;
+  // MuPDF's own check first: after repairing a file (leading junk, say) it
+  // may hand back the encryption strings decrypted, and our check of those
+  // would refuse a password that opens the file.
+  {
+    std::string text(password.value_or(std::string_view()));
+    const bool opened = shim_authenticate(ctx, doc, text.c_str()) != 0;
+    secure_wipe(text.data(), text.size());
+    if (opened) return std::nullopt;
+  }
   crypt::SecurityDictionary dictionary = security_dictionary(raw);
   // Revisions 2 to 4 mix the file identifier into the key.
   if (dictionary.r <= 4 && !raw.has_id) return InterpreterFailure::MissingIdEntry;
