@@ -16,6 +16,7 @@
 #include "engine/render/geometry.h"
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/page_image_cache.h"
+#include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/view_state.h"
 
 namespace pdfdrell::ui::panes {
@@ -126,6 +127,29 @@ struct DocTab {
   // Page selection.
   void click_select_page(std::uint64_t page, bool shift, bool command, bool add_current);
   void select_pages(std::span<const std::uint64_t> pages);
+
+  // ---- the document view (engine/ui/canvas) ----
+  // Scroll requests and the page view's records between frames.
+  std::optional<std::array<float, 2>> pending_scroll_offset;
+  std::array<float, 2> last_scroll_offset{0, 0};
+  std::array<float, 2> last_view_size{0, 0};
+  double scroll_settle_until = 0;
+  bool page_view_shown = false;
+  std::optional<canvas::EdgeState> edge_state;
+  bool at_left_end = true;
+  bool at_right_end = true;
+  // The render scale of the last frame and its settle window.
+  std::uint64_t render_scale_key = 0;
+  float last_render_scale = 0;
+  double zoom_settle_until = 0;
+  // The wheel's glide and the last pass the view ran for the tab.
+  canvas::WheelSmoothing wheel_smoothing;
+  std::optional<std::uint64_t> last_drawn_pass;
+  // The canvas surface of the last frame and its press state.
+  std::uint64_t canvas_id = 0;
+  float pixels_per_point = 1;
+  bool press_cancelled = false;
+  bool canvas_drag_active = false;
 };
 
 }  // namespace pdfdrell::ui::panes
