@@ -100,6 +100,7 @@ void trim_page_texts(panes::DocTab& tab) {
   PageImageCache& cache = tab.image_cache;
   if (cache.page_texts.size() <= kKeptTexts || (tab.find && tab.find->active())) return;
   std::set<std::uint64_t> keep(cache.visible_pages.begin(), cache.visible_pages.end());
+  if (tab.text_selection) keep.insert(tab.text_selection->page);
   if (tab.find) {
     for (const FindMatch& m : tab.find->matches) keep.insert(m.page);
   }
@@ -118,9 +119,9 @@ void trim_page_texts(panes::DocTab& tab) {
 
 std::pair<std::uint64_t, std::uint64_t> page_pixel_size(float width, float height, float scale) {
   const auto side = [&](float points) -> std::uint64_t {
-    const double product = static_cast<double>(points) * scale;
+    const float product = points * scale;
     if (!std::isfinite(product)) return 1;
-    const double pixels = std::ceil(product - 0.01);
+    const double pixels = std::ceil(static_cast<double>(product) - 0.01);
     if (!(pixels >= 1)) return 1;
     // Far past any texture; the byte count saturates anyway.
     if (pixels >= 4294967296.0) return 4294967296ULL;
@@ -249,7 +250,8 @@ std::vector<RenderRequest> wanted_requests(panes::DocTab& tab,
 }
 
 void drain_render_results(panes::DocTab& tab, toolkit::Context& context, RenderWorkers& workers,
-                          std::span<const render::PageInfo> pages) {
+                          std::span<const render::PageInfo> pages,
+                          std::chrono::steady_clock::duration take_time) {
   const auto start = Clock::now();
   std::uint64_t stored = 0;
   const bool one_only = workers.is_inline();
@@ -257,7 +259,7 @@ void drain_render_results(panes::DocTab& tab, toolkit::Context& context, RenderW
     auto result = workers.poll();
     if (!result) return;
     stored = add_saturating(stored, PageImageCache::insert(tab, context, std::move(*result), pages));
-    if (one_only || stored > kPixelBytesPerFrame || Clock::now() - start >= kTakeTimePerFrame) return;
+    if (one_only || stored > kPixelBytesPerFrame || Clock::now() - start >= take_time) return;
   }
 }
 
@@ -346,7 +348,7 @@ void pump_page_cache(PumpFrame& frame, toolkit::Context& context) {
         cache.sent = wanted;
         workers.submit(std::move(wanted));
       }
-      drain_render_results(tab, context, workers, document->pages);
+      drain_render_results(tab, context, workers, document->pages, frame.take_time);
       if (!cache.sent.empty()) context.request_repaint_after(kOutstandingRepaint);
       continue;
     }
@@ -386,7 +388,7 @@ void pump_page_cache(PumpFrame& frame, toolkit::Context& context) {
         stored = add_saturating(stored, PageImageCache::insert(*takers[k], context, std::move(copy),
                                                                document->pages));
       }
-      if (stored > kPixelBytesPerFrame || Clock::now() - start >= kTakeTimePerFrame) break;
+      if (stored > kPixelBytesPerFrame || Clock::now() - start >= frame.take_time) break;
     }
     if (std::any_of(group.begin(), group.end(),
                     [](panes::DocTab* t) { return !t->image_cache.sent.empty(); })) {

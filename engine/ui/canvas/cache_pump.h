@@ -71,6 +71,9 @@ struct PumpFrame {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> compare_documents;
   // The open documents; a tab whose document is not here is skipped.
   std::vector<PumpDocument> documents;
+  // How long results may be taken in one frame (tests without a window use
+  // a longer time so that counts do not depend on the machine's speed).
+  std::chrono::steady_clock::duration take_time = kTakeTimePerFrame;
 };
 
 // The visible tabs of the frame, in order: pane 0's (or the full-screen)
@@ -89,7 +92,8 @@ std::vector<render::RenderRequest> wanted_requests(panes::DocTab& tab,
 // `pages` is the document's page list (for searches that follow arriving
 // texts).
 void drain_render_results(panes::DocTab& tab, toolkit::Context& context, RenderWorkers& workers,
-                          std::span<const render::PageInfo> pages = {});
+                          std::span<const render::PageInfo> pages = {},
+                          std::chrono::steady_clock::duration take_time = kTakeTimePerFrame);
 
 // The size in pixels of a page image: max(1, ceil(side * scale - 0.01)) per
 // side (1 when not finite).

@@ -17,6 +17,7 @@
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/page_image_cache.h"
 #include "engine/ui/canvas/page_view_state.h"
+#include "engine/ui/canvas/text_selection.h"
 #include "engine/ui/canvas/view_state.h"
 
 namespace pdfdrell::ui::panes {
@@ -50,6 +51,8 @@ struct DocTab {
   std::uint64_t activation_stamp = 0;
   bool cover_page = false;
   bool page_gaps = true;
+  // The pages are shown in the organizing grid.
+  bool organize_view = false;
 
   // View: zoom 0.08..64 (1 shows a PDF unit as 4/3 points), view rotation
   // 0, 90, 180 or 270 on top of each page's own.
@@ -89,6 +92,8 @@ struct DocTab {
   canvas::MotionSamples motion_samples;
   canvas::MiddleDragState middle_scroll;
 
+  std::optional<canvas::TextSelection> text_selection;
+
   // Selected pages, ascending, and the page a range selection extends from.
   std::set<std::uint64_t> page_selection;
   std::optional<std::uint64_t> selection_anchor;
@@ -123,6 +128,11 @@ struct DocTab {
   void reveal_search_hit(std::uint64_t page, std::span<const render::PageInfo> pages);
   void select_search_hit(std::uint64_t index, std::span<const render::PageInfo> pages);
   void step_find_match(bool forward, std::span<const render::PageInfo> pages);
+
+  // View settings.
+  void set_page_gaps(bool show);
+  // The marquee zoom: the rectangle fills the view.
+  void zoom_to_rect(const canvas::SurfaceRect& rect);
 
   // Page selection.
   void click_select_page(std::uint64_t page, bool shift, bool command, bool add_current);
