@@ -5,8 +5,10 @@
 
 #include "engine/base/log.h"
 #include "engine/base/panic.h"
+#include "engine/ui/app/small_helpers.h"
 #include "engine/ui/canvas/document_view.h"
 #include "engine/ui/toolkit/frame.h"
+#include "libs/i18n/texts.h"
 
 namespace pdfdrell::ui::app {
 namespace fs = std::filesystem;
@@ -14,34 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOpenTarget = "pdfdrell_ui::app::open";
-constexpr double kNoticeSeconds = 3.5;
-
-std::string fill(std::string_view text,
-                 std::span<const std::pair<std::string_view, std::string>> values) {
-  // One pass from left to right, so that a value holding "{name}" is not filled again.
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto open = text.find('{', at);
-    if (open == std::string_view::npos) break;
-    const auto close = text.find('}', open);
-    if (close == std::string_view::npos) break;
-    const std::string_view key = text.substr(open + 1, close - open - 1);
-    const std::pair<std::string_view, std::string>* found = nullptr;
-    for (const auto& value : values) {
-      if (value.first == key) found = &value;
-    }
-    out.append(text.substr(at, open - at));
-    if (found != nullptr) {
-      out += found->second;
-    } else {
-      out.append(text.substr(open, close - open + 1));
-    }
-    at = close + 1;
-  }
-  out.append(text.substr(std::min(at, text.size())));
-  return out;
-}
 
 std::string display_name(const fs::path& path) {
   if (path.has_filename()) return path.filename().string();
@@ -54,11 +28,7 @@ bool names_file(const fs::path& path) {
   return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::equivalent(fs::path(a), fs::path(b), ec) && !ec) return true;
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
+bool same_file(const std::string& a, const std::string& b) { return paths_refer_to_same_file(a, b); }
 
 }  // namespace
 
@@ -70,7 +40,6 @@ std::optional<PageLayoutChoice> parse_page_layout(std::string_view text) {
   return std::nullopt;
 }
 
-std::unique_ptr<AppState> AppState::start_services() { return std::make_unique<AppState>(); }
 
 AppState::AppState() = default;
 
@@ -84,13 +53,19 @@ void AppState::set_ui_scale(std::optional<float> scale) {
 }
 
 void AppState::show_notice(std::string_view english) {
-  notice_ = Notice{std::string(english), 0};
-  log::info("pdfdrell_ui::app::notice", notice_->text);
+  status_notice_.replace(i18n::tr_owned(english));
+  log::info("pdfdrell_ui::app::notice", status_notice_.current()->text);
 }
 
 void AppState::show_notice_fmt(std::string_view english,
                                std::span<const std::pair<std::string_view, std::string>> values) {
-  show_notice(fill(english, values));
+  // The template is translated before it is filled, so that the catalogue
+  // finds it and a translator may move the placeholders.
+  std::vector<i18n::Placeholder> pairs;
+  pairs.reserve(values.size());
+  for (const auto& [key, value] : values) pairs.emplace_back(key, value);
+  status_notice_.replace(i18n::fill_placeholders(i18n::tr(english), pairs));
+  log::info("pdfdrell_ui::app::notice", status_notice_.current()->text);
 }
 
 void AppState::set_window_title(std::string title) {
@@ -150,20 +125,6 @@ void frame_guard(AppState& app, const std::string& message) {
   if (app.ui_context_ != nullptr) app.ui_context_->request_repaint();
 }
 
-void AppState::frame_logic(toolkit::Context& context) {
-  ui_context_ = &context;
-  if (!window_title_.empty() && window_title_ != window_title_sent_) set_window_title(window_title_);
-  if (open_worker_) open_worker_->set_wake_handle(context.repaint_signal());
-  for (std::string& dropped : context.take_dropped_files()) {
-    open_file_with_fragment(dropped, std::nullopt, {});
-  }
-  collect_open_replies();
-  drain_open_queue();
-  if (notice_ && notice_->first_drawn > 0) {
-    context.request_repaint_after(std::chrono::milliseconds(250));
-  }
-}
-
 void AppState::draw_frame(toolkit::Context& context) {
   ui_context_ = &context;
   const double now =
@@ -187,21 +148,23 @@ void AppState::draw_frame(toolkit::Context& context) {
     lines.push_back(std::move(line));
   }
   for (const PendingOpen& pending : pending_opens_) lines.push_back(pending.name + " (opening)");
-  if (password_prompt_) lines.push_back(password_prompt_->name + ": a password is needed");
-  if (notice_) {
-    if (notice_->first_drawn == 0) notice_->first_drawn = now;
-    if (now - notice_->first_drawn > kNoticeSeconds) {
-      notice_.reset();
-    } else {
-      lines.emplace_back();
-      lines.push_back(notice_->text);
-    }
-  }
   toolkit::draw_centered_lines(lines);
+  show_prompts(context);
+  draw_status_notice(context, now);
 }
 
 void AppState::save(toolkit::Storage& storage) {
-  if (window_state_) storage.set("window", *window_state_);
+  // A minimised window's geometry is of no use: the last normal one is kept
+  // in its place, and taken afresh whenever the window is not minimised.
+  if (ui_context_ != nullptr && ui_context_->window().minimized) {
+    if (window_state_) {
+      storage.set("window", *window_state_);
+    } else {
+      storage.remove("window");
+    }
+  } else {
+    window_state_ = storage.get("window");
+  }
   // The preferences are written back as they were read until their writer exists.
   if (preferences_text_) storage.set("pdfdrell", *preferences_text_);
 }
@@ -229,7 +192,8 @@ Expected<std::uint64_t, std::string> AppState::start_open_worker(OpenRequest req
   pending_opens_.push_back(PendingOpen{std::move(receiver), std::move(request.name),
                                        std::move(request.path), request.stamp,
                                        std::move(request.destination), std::move(request.command),
-                                       request.activate, job_id, PageLayoutChoice{}});
+                                       request.activate, job_id, PageLayoutChoice{}, std::nullopt,
+                                       nullptr, false});
   return job_id;
 }
 
@@ -268,7 +232,7 @@ Expected<void, std::string> AppState::open_pdf_bytes_now(std::string name,
   return make_unexpected(opened.error().text());
 }
 
-void AppState::add_opened_document(engine::Session session, const std::optional<FileStamp>&,
+void AppState::add_opened_document(engine::Session session, const std::optional<FileStamp>& stamp,
                                    bool activate) {
   password_prompt_.reset();
   DocTab tab;
@@ -277,6 +241,8 @@ void AppState::add_opened_document(engine::Session session, const std::optional<
   tab.document_id = engine_.add_session(std::move(session));
   tabs_.push_back(std::move(tab));
   if (activate || !active_tab_) active_tab_ = tabs_.size() - 1;
+  // The file watch compares later changes with the file as it was read.
+  if (stamp) record_stamp(tabs_.back().document_id, stamp);
   const engine::Session* added = engine_.find(tabs_.back().document_id);
   const std::string shown = added != nullptr && added->path() ? *added->path() : tabs_.back().name;
   log::info(kOpenTarget, "opened " + shown + " (" + std::to_string(tabs_.back().page_count) +
@@ -292,57 +258,6 @@ void AppState::finish_new_tab(PageLayoutChoice layout, const Destination& destin
   }
   go_to_destination_in_last_tab(destination);
   if (command) execute_command(*command);
-}
-
-void AppState::collect_open_replies() {
-  if (modal_showing()) return;
-  for (std::size_t i = 0; i < pending_opens_.size();) {
-    std::optional<OpenReply> reply;
-    const auto state = pending_opens_[i].reply->poll(reply);
-    if (state == OpenReplyChannel::State::Waiting) {
-      ++i;
-      continue;
-    }
-    PendingOpen pending = std::move(pending_opens_[i]);
-    pending_opens_.erase(pending_opens_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (state == OpenReplyChannel::State::Closed) {
-      const std::pair<std::string_view, std::string> values[] = {{"name", pending.name}};
-      show_notice_fmt("Couldn't open {name}: the background worker stopped", values);
-      continue;
-    }
-    if (reply->result) {
-      add_opened_document(std::move(*reply->result), pending.stamp, pending.activate);
-      finish_new_tab(pending.layout, pending.destination, pending.command);
-      continue;
-    }
-    const engine::OpenError& error = reply->result.error();
-    const auto kind = error.kind();
-    if (kind == engine::OpenError::Kind::PasswordRequired ||
-        kind == engine::OpenError::Kind::WrongPassword) {
-      // The bytes are read again for the prompt; the worker does not send them back.
-      std::shared_ptr<const ByteVector> bytes;
-      if (pending.path) {
-        if (auto read = read_regular_file(*pending.path)) {
-          bytes = std::make_shared<const ByteVector>(std::move(*read));
-        }
-      }
-      PasswordPrompt prompt;
-      prompt.name = pending.name;
-      prompt.path = pending.path;
-      if (kind == engine::OpenError::Kind::WrongPassword) prompt.message = "Incorrect password. Try again.";
-      prompt.stamp = pending.stamp;
-      prompt.destination = pending.destination;
-      prompt.bytes = std::move(bytes);
-      prompt.command = pending.command;
-      prompt.layout = pending.layout;
-      prompt.activate = pending.activate;
-      password_prompt_.emplace(std::move(prompt));
-      return;  // the prompt is modal: the other replies wait
-    }
-    const std::pair<std::string_view, std::string> values[] = {{"name", pending.name},
-                                                               {"e", error.text()}};
-    show_notice_fmt("Couldn't open {name}: {e}", values);
-  }
 }
 
 void AppState::drain_open_queue() {

@@ -5,10 +5,12 @@
 // through shared channels and repaint requests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,7 +21,14 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/app/file_watch.h"
+#include "engine/ui/app/hand_over.h"
+#include "engine/ui/app/notice.h"
 #include "engine/ui/app/open_worker.h"
+#include "engine/ui/app/palette.h"
+#include "engine/ui/app/persisted_lists.h"
+#include "engine/ui/app/pickers.h"
+#include "engine/ui/app/script_run.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 
@@ -46,11 +55,6 @@ using Destination = std::variant<std::monostate, ExplicitDestination, NamedDesti
 // The PDF open parameters after "#": "page=N" and "nameddest=NAME", or a bare name.
 Destination parse_open_parameters(std::string_view fragment);
 
-struct Notice {
-  std::string text;
-  double first_drawn = 0;  // seconds of the frame clock; 0 until drawn
-};
-
 // The frame's record of one open in flight.
 struct PendingOpen {
   std::shared_ptr<OpenReplyChannel> reply;
@@ -62,6 +66,26 @@ struct PendingOpen {
   bool activate = true;
   std::uint64_t job_id = 0;
   PageLayoutChoice layout;
+  // A reply taken from the channel that waits while another password
+  // prompt is worked on.
+  std::optional<OpenReply> stashed;
+  // The bytes sent with a password retry, for the next prompt.
+  std::shared_ptr<const ByteVector> bytes;
+  // Keeps a pending attachment-open request waiting while set.
+  bool hold_attachment = false;
+};
+
+// A request to lift the security restrictions of an open document.
+struct PermissionsPrompt {
+  std::uint64_t document_id = 0;
+  std::string name;
+  std::string typed;  // wiped when the request goes
+  std::optional<std::string> error_line;
+  std::optional<std::string> command;  // run once the restrictions are lifted
+  PermissionsPrompt() = default;
+  PermissionsPrompt(PermissionsPrompt&&) noexcept = default;
+  PermissionsPrompt& operator=(PermissionsPrompt&&) noexcept = default;
+  ~PermissionsPrompt();
 };
 
 struct OpenRequest {
@@ -131,7 +155,12 @@ class AppState : public toolkit::App {
   // The template is translated, then its {name} places are filled.
   void show_notice_fmt(std::string_view english,
                        std::span<const std::pair<std::string_view, std::string>> values);
-  const std::optional<Notice>& notice() const { return notice_; }
+  const std::optional<Notice>& notice() const { return status_notice_.current(); }
+  // The same replacement, without translating: for texts already in the
+  // user's language, such as an error's own text.
+  void set_notice(std::string_view text) { status_notice_.replace(std::string(text)); }
+  void set_notice_string(std::string text) { status_notice_.replace(std::move(text)); }
+  StatusNotice& status_notice() { return status_notice_; }
 
   // ---- window ----
   void set_window_title(std::string title);
@@ -176,6 +205,87 @@ class AppState : public toolkit::App {
   // Tests put tabs in place without documents.
   std::vector<DocTab>& tabs_for_testing() { return tabs_; }
 
+  // ---- the frame spine ----
+  // True while any prompt or modal request of the frame waits; work that
+  // would change a document under an open question waits while it holds.
+  bool prompt_open() const;
+  // A dialog, a prompt or a native file picker is open: the steps that take
+  // replies or run commands keep their input for a later frame.
+  bool frame_is_modal() const;
+  // Counts the changes of the open dialog, so that a newly opened dialog
+  // gets fresh widget state.
+  std::uint64_t dialog_generation() const { return dialog_generation_; }
+  // Set once the window shows anything besides the empty home page.
+  bool in_use() const { return in_use_; }
+  // Queued by menus, buttons and the palette; run by the next frame while
+  // the document it was meant for (or no document) is active.
+  void queue_command(std::string id, std::optional<std::uint64_t> document);
+  const std::shared_ptr<HandOverLists>& hand_over_lists() const { return hand_over_lists_; }
+  void set_hand_over_source(HandOverSource source) { hand_over_source_ = std::move(source); }
+
+  // ---- language, theme and zoom ----
+  const std::string& language_preference() const { return language_preference_; }
+  // A value that does not normalise leaves the setting as it was.
+  bool set_language_preference(std::string_view code);
+  void set_engine_language_override(std::optional<std::string> code) {
+    engine_language_override_ = std::move(code);
+  }
+  // The language of the engine's own texts, as the last frame set it.
+  const std::string& engine_language() const { return engine_language_; }
+  void set_theme(Theme theme) { theme_ = theme; }
+  // What the system says of its theme: dark, light or unknown.
+  void set_system_dark(std::optional<bool> dark) { system_dark_ = dark; }
+  void set_fixed_pixel_density(std::optional<float> density) { fixed_pixel_density_ = density; }
+  float ui_zoom_factor() const { return ui_zoom_factor_; }
+
+  // ---- files changed on disk ----
+  void set_reload_changed_files(bool on) { reload_changed_files_ = on; }
+  // Background work (the file watch among it) runs on the UI thread.
+  void set_inline_work(bool on) { inline_work_ = on; }
+  // The Reload action of the changed-on-disk notice: read the file again now.
+  void request_file_reload(std::uint64_t document_id) { file_watch_.reload_request = document_id; }
+  // Accepts a stamp for the document's file; every call starts a new generation.
+  void record_stamp(std::uint64_t document_id, const std::optional<FileStamp>& stamp);
+  void reload_tab_from_bytes(std::size_t tab, std::shared_ptr<const ByteVector> bytes);
+  // The tab's document has unsaved work in the UI.
+  bool tab_is_modified(std::size_t tab) const;
+  const FileWatchState& file_watch() const { return file_watch_; }
+
+  // ---- native file pickers, one at a time ----
+  // Starts the dialog now, or queues it behind the open one with a notice.
+  void request_picker_for_tab(PickerRequest request);
+  void request_picker_for_purpose(PickerPurpose purpose, PickerFollowUp follow_up);
+  // Tests and the control channel answer dialogs from a preset list.
+  void set_picker_runner(PickerRunner runner);
+  std::size_t queued_pickers() const { return picker_queue_.size(); }
+  // The page requests of the page commands and the tabs' page actions.
+  void request_insert_pages(std::optional<std::uint64_t> position);
+  void request_replace_pages();
+
+  // ---- prompts over the frame ----
+  // The open-password prompt's answer: none when cancelled. A typed
+  // password opens the document again, through the worker once the window runs.
+  void answer_open_password(std::optional<std::string> typed);
+  // Asks for the permissions password of the active tab's document.
+  void request_permissions_password(std::optional<std::string> command);
+  void answer_permissions_prompt(std::optional<std::string> typed);
+  const std::optional<PermissionsPrompt>& permissions_prompt() const { return permissions_prompt_; }
+
+  // ---- initial state ----
+  const std::string& version_text() const { return version_text_; }
+  const std::string& default_author() const { return default_author_; }
+  const std::string& signing_server_override() const { return signing_server_override_; }
+  const std::vector<PrivateDocumentEntry>& private_documents() const { return private_documents_; }
+
+  // ---- form scripts ----
+  // The one supervised run; a new one replaces it.
+  void start_script_run(PendingScriptRun run, std::shared_ptr<ScriptRunner> runner);
+  const std::optional<PendingScriptRun>& script_run() const { return script_run_; }
+  void set_script_clock(std::function<std::chrono::steady_clock::time_point()> clock) {
+    script_clock_ = std::move(clock);
+  }
+  std::optional<std::uint64_t> prompt_target() const { return prompt_target_; }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -209,7 +319,7 @@ class AppState : public toolkit::App {
   std::string window_title_sent_;
   std::optional<std::string> window_state_;
   std::optional<std::string> preferences_text_;
-  std::optional<Notice> notice_;
+  StatusNotice status_notice_;
   std::chrono::steady_clock::time_point clock_start_ = std::chrono::steady_clock::now();
 
   // The frame guard's counters.
@@ -228,6 +338,59 @@ class AppState : public toolkit::App {
   std::optional<PasswordPrompt> password_prompt_;
   PageLayoutChoice deferred_layout_;
   std::optional<std::uint64_t> layout_target_;
+
+  // The frame spine's steps, in the order frame_logic runs them.
+  void track_dialog_generation();
+  void apply_language();
+  void apply_fonts_and_theme(toolkit::Context& context);
+  void apply_zoom_factor(toolkit::Context& context);
+  void take_hand_over_lists();
+  void take_hand_over_source(toolkit::Context& context);
+  void track_active_document();
+  void run_queued_commands(std::vector<std::pair<std::string, std::optional<std::uint64_t>>> queued);
+  void start_update_check_once();
+  void supervise_script_run();
+  void watch_open_files();
+  void take_picker_results();
+  bool picker_open() const;
+  void show_prompts(toolkit::Context& context);
+  void draw_status_notice(toolkit::Context& context, double now);
+
+  std::optional<DialogKind> dialog_seen_;
+  std::uint64_t dialog_generation_ = 0;
+  bool in_use_ = false;
+  std::optional<std::uint64_t> last_active_document_;
+  std::vector<std::pair<std::string, std::optional<std::uint64_t>>> queued_commands_;
+  std::shared_ptr<HandOverLists> hand_over_lists_ = std::make_shared<HandOverLists>();
+  HandOverSource hand_over_source_;
+  std::string language_preference_ = "auto";
+  std::optional<std::string> engine_language_override_;
+  std::string engine_language_ = "en";
+  std::optional<std::uint8_t> font_script_installed_;
+  bool theme_applied_ = false;
+  std::optional<bool> system_dark_;
+  std::optional<float> fixed_pixel_density_;
+  float ui_zoom_factor_ = 1;
+  bool reload_changed_files_ = true;
+  bool inline_work_ = false;
+  FileWatchState file_watch_;
+  void spawn_file_picker(PickerRequest request);
+  std::shared_ptr<std::atomic<bool>> picker_busy_ = std::make_shared<std::atomic<bool>>(false);
+  std::deque<PickerRequest> picker_queue_;
+  std::shared_ptr<PickerResults> picker_results_ = std::make_shared<PickerResults>();
+  PickerRunner picker_runner_;
+
+  void handle_open_reply(PendingOpen pending, OpenReply reply);
+  std::optional<std::uint64_t> prompt_target_;
+  std::optional<PermissionsPrompt> permissions_prompt_;
+  bool script_run_is_current(const PendingScriptRun& run) const;
+  std::optional<PendingScriptRun> script_run_;
+  std::shared_ptr<ScriptRunner> script_runner_;
+  std::function<std::chrono::steady_clock::time_point()> script_clock_;
+  std::string version_text_ = "0.21.1";
+  std::string default_author_;
+  std::string signing_server_override_;
+  std::vector<PrivateDocumentEntry> private_documents_;
 };
 
 // Called by the two steps right after they caught a fault of their work:

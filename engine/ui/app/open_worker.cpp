@@ -103,7 +103,10 @@ Expected<ByteVector, std::string> read_regular_file(const std::filesystem::path&
 
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  // A link is never followed: the readers refuse one too, so its stamp is unknown.
+  if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) {
+    return std::nullopt;
+  }
   FileStamp stamp;
   stamp.size = static_cast<std::uint64_t>(info.st_size);
   stamp.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;

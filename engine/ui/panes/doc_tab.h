@@ -42,6 +42,14 @@ struct DocTab {
   bool continuous = true;
   std::uint64_t current_page = 0;
 
+  // The file watch: the file changed on disk while the tab held unsaved
+  // work; and the tab was renewed from a re-read file.
+  bool changed_on_disk = false;
+  bool reloaded = false;
+
+  // Where pages inserted from files go (none: the tab's default place).
+  std::optional<std::uint64_t> insert_position;
+
   // Writes each part of the layout that differs; a choice that keeps the
   // two-page value leaves it alone.
   void set_page_layout(PageLayoutChoice choice);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ui/toolkit/textures.h"
+#include "engine/ui/toolkit/type_data.h"
 
 namespace pdfdrell::ui::toolkit {
 
@@ -113,6 +114,8 @@ class Context {
   const WindowInfo& window() const { return window_; }
   std::uint64_t pass_number() const { return pass_number_; }
   std::vector<std::string> take_dropped_files() { return std::exchange(dropped_files_, {}); }
+  // Per-type and keyed data of the window, shared by the copies of this context.
+  TypeData& data() const { return *data_; }
 
   // Texture upload and release; absent until the shell (or a test) sets one.
   const std::shared_ptr<TextureUploader>& textures() const { return textures_; }
@@ -140,6 +143,7 @@ class Context {
   std::shared_ptr<TextureUploader> textures_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
+  std::shared_ptr<TypeData> data_ = std::make_shared<TypeData>();
 };
 
 }  // namespace pdfdrell::ui::toolkit

@@ -3,6 +3,9 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "engine/ui/toolkit/style.h"
 
 namespace pdfdrell::ui::toolkit {
 
@@ -12,5 +15,10 @@ void recover_frame_after_fault();
 
 // Lines of text centred in the window, drawn behind everything else.
 void draw_centered_lines(std::span<const std::string> lines);
+
+// A one-line box of text centred across the window, its bottom edge
+// `bottom_margin` points above the window's bottom, over everything else.
+void draw_notice_box(std::string_view text, Rgba fill, Rgba text_colour, float bottom_margin,
+                     float corner_radius, float margin_x, float margin_y);
 
 }  // namespace pdfdrell::ui::toolkit
