@@ -132,7 +132,10 @@ void AppState::draw_frame(toolkit::Context& context) {
   // The page-image cache pump, then the active tab's pages over the window.
   const toolkit::WindowInfo& window = context.window();
   canvas::DocumentViewSettings canvas_settings;
-  canvas_settings.palette = dark_mode_ ? canvas::PagePalette::dark_theme() : canvas::PagePalette::light();
+  const Palette palette = current_palette(context);
+  const auto colour = [](Colour c) { return toolkit::Color32{c.r, c.g, c.b, c.a}; };
+  canvas_settings.palette = {colour(palette.shadow), colour(palette.border), colour(palette.text_faint),
+                             palette.dark};
   canvas_settings.blocked = modal_showing();
   canvas::draw_document_canvas(context, engine_, tabs_, active_tab_,
                                {0, 0, window.width, window.height}, canvas_settings);

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "engine/ui/canvas/page_layout.h"
+#include "engine/ui/canvas/wheel_flip.h"
 
 namespace pdfdrell::ui::canvas {
 
-enum class WheelUnit : std::uint8_t { Points, Lines, Pages };
-enum class WheelPhase : std::uint8_t { Start, Move, End, Cancel };
 
 struct WheelModifiers {
   bool alt = false, ctrl = false, shift = false, mac_cmd = false, command = false;

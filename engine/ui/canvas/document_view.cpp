@@ -143,8 +143,40 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   const bool first_run_this_pass = tab.last_drawn_pass != context.pass_number();
   tab.last_drawn_pass = context.pass_number();
   WheelOutput wheel_out;
+  bool vertical_paging = false;
+  if (owns_wheel && first_run_this_pass && !tab.continuous && !spread.empty()) {
+    // One spread at a time: the wheel turns pages, at once while the spread
+    // fits the view, else only from the edge the wheel turns towards.
+    float top = layout.pages[spread.front()].y0, bottom = layout.pages[spread.front()].y1;
+    for (const std::uint64_t p : spread) {
+      top = std::min(top, layout.pages[p].y0);
+      bottom = std::max(bottom, layout.pages[p].y1);
+    }
+    const bool fits = bottom - top <= tab.view_height + 0.5f / ppp;
+    vertical_paging = fits;
+    for (const WheelEvent& e : wheel) {
+      const bool modified = e.modifiers.ctrl || e.modifiers.shift || e.modifiers.command;
+      const float dy = modified ? 0.0f : e.dy;
+      if (dy == 0) continue;
+      bool at_edge = fits;
+      if (!fits) {
+        const bool edge_known = tab.edge_state && tab.edge_state->edge_page == tab.current_page &&
+                                !tab.pending_page_reveal && !tab.pending_point_scroll;
+        at_edge = edge_known && (dy < 0 ? tab.edge_state->at_bottom : tab.edge_state->at_top);
+      }
+      const std::uint8_t turn = detect_wheel_page_flip(tab.page_flip, e.unit, dy, e.phase, now, at_edge, !at_edge);
+      if (turn == kFlipNone) continue;
+      const std::uint64_t before = tab.current_page;
+      tab.step_page(turn == kFlipNext);
+      if (tab.current_page != before && turn == kFlipPrevious && !fits) {
+        tab.pending_page_reveal = PageReveal{tab.current_page, 1.0f, PageReveal::Horizontal::None};
+      }
+      tab.edge_state.reset();
+    }
+  }
   if (owns_wheel && first_run_this_pass) {
     WheelInput wheel_in;
+    wheel_in.vertical_paging = vertical_paging;
     wheel_in.events = wheel;
     wheel_in.now = now;
     wheel_in.frame_time = pointer.frame_time;
@@ -167,7 +199,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   MomentumFrame mframe;
   mframe.wheel_events = wheel;
   mframe.now = now;
-  mframe.gate = {settings.animations, !settings.blocked, false, false};
+  mframe.gate = {settings.animations, !settings.blocked, false, vertical_paging};
   mframe.pointer_over_pages = over_view;
   mframe.any_press = any_press;
   mframe.zoom_factor = zoom_factor;

@@ -74,6 +74,7 @@ void DocumentViewFrameFourPages(benchmark::State& state) {
   }
   std::size_t visible = 0;
   for (auto _ : state) {
+    context.set_pass_number(context.pass_number() + 1);
     passes.begin();
     show_document_view(context, tab, session, area, settings);
     benchmark::DoNotOptimize(passes.end());
