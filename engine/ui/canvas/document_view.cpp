@@ -11,6 +11,7 @@
 #include "engine/ui/canvas/presenter.h"
 #include "engine/ui/canvas/request_planning.h"
 #include "engine/ui/canvas/scroll_area.h"
+#include "engine/ui/canvas/wheel_flip.h"
 #include "engine/ui/canvas/zoom_wheel.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/regions.h"
@@ -111,6 +112,22 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
     tab.focus_point.reset();
   }
 
+  // Panning with the middle button held.
+  std::array<float, 2> middle{0, 0};
+  if (!settings.blocked) {
+    MiddleButtonInput buttons;
+    buttons.pointer = pointer.position;
+    if (pointer.pressed[2]) buttons.press = pointer.position;
+    buttons.release = pointer.released[2];
+    buttons.down = pointer.down[2];
+    buttons.focused = context.window().focused;
+    buttons.widget_dragged = toolkit::item_dragged(tab.canvas_id);
+    buttons.press_on_canvas_layer = over_view;
+    middle = middle_drag_update(tab.middle_scroll, buttons, view, view, false);
+  } else {
+    tab.middle_scroll = {};
+  }
+
   LayoutInput layout_in;
   layout_in.pages = sizes;
   layout_in.zoom = tab.zoom;
@@ -135,7 +152,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
     tab.notch_x = {};
     tab.notch_y = {};
   }
-  if (any_press || zoom_factor != 1.0f) {
+  if (any_press || zoom_factor != 1.0f || middle[0] != 0 || middle[1] != 0) {
     tab.wheel_smoothing = {};
     tab.notch_x = {};
     tab.notch_y = {};
@@ -203,9 +220,11 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   mframe.pointer_over_pages = over_view;
   mframe.any_press = any_press;
   mframe.zoom_factor = zoom_factor;
+  mframe.middle_scroll = middle;
   const MomentumStep glide = run_momentum(momentum, mframe);
   if (glide.wants_repaint) context.request_repaint();
-  const bool user_moved = wheel_out.moved || glide.step[0] != 0 || glide.step[1] != 0;
+  const bool user_moved = wheel_out.moved || glide.step[0] != 0 || glide.step[1] != 0 ||
+                          middle[0] != 0 || middle[1] != 0;
   if (user_moved && tab.find) tab.find->forget_position();
   const ContentRange range =
       vertical_content_range(layout.pages, tab.continuous, spread, tab.view_height, ppp);
@@ -234,8 +253,9 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   ScrollTargets targets = scroll_targets(targets_in);
   tab.page_view_shown = true;
   // Wheel and glide move an axis that nothing else places.
-  const std::array<float, 2> moved_by{wheel_out.step[0] + wheel_out.precise[0] + glide.step[0],
-                                      wheel_out.step[1] + wheel_out.precise[1] + glide.step[1]};
+  const std::array<float, 2> moved_by{
+      wheel_out.step[0] + wheel_out.precise[0] + glide.step[0] + middle[0],
+      wheel_out.step[1] + wheel_out.precise[1] + glide.step[1] + middle[1]};
   const auto apply_move = [&](std::optional<float>& target, int axis) {
     if (moved_by[axis] == 0 || target) return;
     target = std::clamp(tab.last_scroll_offset[axis] - moved_by[axis], 0.0f, max_offset[axis]);

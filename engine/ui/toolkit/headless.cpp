@@ -40,6 +40,11 @@ void HeadlessPasses::set_wheel(float dx, float dy, bool ctrl) {
   io.KeyCtrl = ctrl;
 }
 
+void HeadlessPasses::set_button(int button, bool down) {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  if (button >= 0 && button < 5) ImGui::GetIO().MouseDown[button] = down;
+}
+
 void HeadlessPasses::begin(float frame_time) {
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   ImGui::GetIO().DeltaTime = frame_time > 0 ? frame_time : 1.0f / 60;

@@ -17,6 +17,8 @@ class HeadlessPasses {
   // Input for the next pass.
   void set_pointer(std::optional<std::array<float, 2>> position, bool primary_down = false);
   void set_wheel(float dx, float dy, bool ctrl = false);
+  // Buttons 0 primary, 1 secondary, 2 middle.
+  void set_button(int button, bool down);
 
   void begin(float frame_time = 1.0f / 60);
   // Ends the pass; the number of vertices it drew.

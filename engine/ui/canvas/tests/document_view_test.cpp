@@ -91,6 +91,20 @@ TEST_F(DocumentView, CtrlWheelZoomsAboutThePointer) {
   EXPECT_EQ(tab.zoom_mode, ZoomMode::Fixed);
 }
 
+TEST_F(DocumentView, MiddleButtonDragPansTheView) {
+  passes.set_pointer(std::array<float, 2>{500, 600});
+  frame();
+  frame();
+  passes.set_button(2, true);
+  frame();
+  passes.set_pointer(std::array<float, 2>{500, 400});
+  frame();
+  passes.set_button(2, false);
+  frame();
+  // The pages follow the pointer: 200 points up shows 200 points further down.
+  EXPECT_NEAR(tab.last_scroll_offset[1], 200, 0.5f);
+}
+
 TEST_F(DocumentView, NoSessionDrawsNothing) {
   passes.begin();
   show_document_view(context, tab, nullptr, area, {});
