@@ -327,7 +327,9 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   readback.drawn_extent_x = outcome.drawn_extent_x;
   readback.candidates = candidates;
   readback.now = now;
+  readback.scroll_widget_used = shown.scroll_bar_used;
   const PageViewAfter after = after_page_view(tab, readback);
+  if (after.forget_search && tab.find) tab.find->forget_position();
   if (after.moved) context.request_repaint_after(280ms);
   std::array<float, 2> glide_step = glide.step;
   momentum_stall_check(momentum, glide_step, after.distance);

@@ -69,6 +69,9 @@ ScrollAreaOutput show_scroll_area(const ScrollAreaOptions& options,
   out.offset_y = window->Scroll.y;
   out.max_offset_x = window->ScrollMax.x;
   out.max_offset_y = window->ScrollMax.y;
+  const ImGuiID active = ImGui::GetActiveID();
+  out.scroll_bar_used = active != 0 && (active == ImGui::GetWindowScrollbarID(window, ImGuiAxis_X) ||
+                                        active == ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y));
   const ImRect inner = window->InnerRect;
   out.inner = {inner.Min.x, inner.Min.y, inner.Max.x, inner.Max.y};
   if (open) {

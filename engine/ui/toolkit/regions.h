@@ -41,6 +41,7 @@ struct ScrollAreaOutput {
   float max_offset_x = 0, max_offset_y = 0;
   PaintRect inner;  // the visible part in window points, scroll bars left out
   std::uint64_t id = 0;
+  bool scroll_bar_used = false;  // one of its scroll bars is held this pass
 };
 
 // The width the vertical scroll bar takes from a scroll area's view; it is
