@@ -168,8 +168,7 @@ void AppState::save(toolkit::Storage& storage) {
   } else {
     window_state_ = storage.get("window");
   }
-  // The preferences are written back as they were read until their writer exists.
-  if (preferences_text_) storage.set("pdfdrell", *preferences_text_);
+  storage.set("pdfdrell", preferences_text());
 }
 
 // ---- opening ----
@@ -242,8 +241,9 @@ void AppState::add_opened_document(engine::Session session, const std::optional<
   tab.name = session.display_name();
   tab.page_count = session.page_count();
   tab.document_id = engine_.add_session(std::move(session));
+  tab.uid = ++last_tab_uid_;
   tabs_.push_back(std::move(tab));
-  if (activate || !active_tab_) active_tab_ = tabs_.size() - 1;
+  if (activate || !active_tab_) set_active_tab(tabs_.size() - 1);
   // The file watch compares later changes with the file as it was read.
   if (stamp) record_stamp(tabs_.back().document_id, stamp);
   const engine::Session* added = engine_.find(tabs_.back().document_id);
@@ -460,8 +460,5 @@ void AppState::apply_link_destination(std::size_t tab, const Destination& destin
   }
 }
 
-void AppState::execute_command(std::string_view id) {
-  log::warn("pdfdrell_ui::commands", "the command " + std::string(id) + " is not available in this build");
-}
 
 }  // namespace pdfdrell::ui::app

@@ -11,7 +11,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +31,8 @@
 #include "engine/ui/app/persisted_lists.h"
 #include "engine/ui/app/pickers.h"
 #include "engine/ui/app/script_run.h"
+#include "engine/ui/app/preferences.h"
+#include "engine/ui/commands/command_table.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 
@@ -122,6 +126,31 @@ struct PasswordPrompt {
 
 enum class OpenOutcome { OpenedNow, AlreadyOpen, OnItsWay, Failed };
 
+// A command held back until the typed value of a form field is committed.
+struct DeferredCommand {
+  std::string id;
+  std::optional<std::uint64_t> document;
+  friend bool operator==(const DeferredCommand&, const DeferredCommand&) = default;
+};
+
+// Asks for a PDF to open and then runs `command` on it.
+struct DocumentPickerRequest {
+  std::string title;
+  std::string command;
+};
+
+// The Combine files tab as the commands see it.
+struct CombineTabState {
+  bool exists = false;
+  bool shown = false;
+  std::size_t undo_depth = 0;
+  std::size_t redo_depth = 0;
+};
+
+class AppState;
+// Carries out one command; true when it ran.
+using CommandHandler = std::function<bool(AppState&)>;
+
 // The modal dialogs of the frame; the guard closes whichever is open.
 enum class DialogKind : std::uint8_t { About, Preferences, Other };
 
@@ -144,8 +173,22 @@ class AppState : public toolkit::App {
   }
 
   // ---- preferences and window state ----
-  // The saved preferences text, kept whole for saving until its reader exists.
-  void load_preferences(std::string_view text) { preferences_text_ = std::string(text); }
+  // Applies the saved preferences text, key by key; a value that does not
+  // read leaves its setting as it was, and text that is not JSON changes nothing.
+  void load_preferences(std::string_view text);
+  // The keys of the continuations that later features read; they keep the
+  // saved values for writing back meanwhile.
+  void load_view_and_tool_preferences(const prefs::Json& saved);
+  void load_signing_and_script_preferences(const prefs::Json& saved);
+  // The preferences as saved under "pdfdrell": every key the reader reads,
+  // over the keys of the loaded text that nothing here reads yet.
+  std::string preferences_text() const;
+  // Today's date in the pattern, or in the engine's date format without one.
+  Expected<std::string, std::string> format_today(std::optional<std::string_view> pattern) const;
+  void set_theme(Theme theme);
+  SavedSettings& settings() { return settings_; }
+  const SavedSettings& settings() const { return settings_; }
+  Workspace default_mode() const { return default_mode_; }
   void set_saved_window_state(std::optional<std::string> text) { window_state_ = std::move(text); }
   void set_ui_scale(std::optional<float> scale);
   std::optional<float> ui_scale() const { return ui_scale_; }
@@ -183,8 +226,51 @@ class AppState : public toolkit::App {
   void go_to_destination_in_tab(std::size_t tab, const Destination& destination);
   void go_to_destination_in_last_tab(const Destination& destination);
   void apply_link_destination(std::size_t tab, const Destination& destination);
-  // Runs a command of the command table; none exist yet, so every id is refused.
-  void execute_command(std::string_view id);
+  // ---- commands ----
+  // Whether the command can run now, judged against the active document.
+  bool is_command_enabled(const commands::CommandInfo& row) const;
+  // Runs the command under a guard: true when it ran or faulted (the fault
+  // becomes a notice), false when it was refused.
+  bool execute_command(std::string_view id);
+  // The entry of menus, the palette, buttons and the hub.
+  void invoke_command(std::string_view id);
+  // The entry of shortcuts and the menu bar: waits while a form field is typed into.
+  void run_or_defer_command(toolkit::Context& context, std::string_view id);
+  // Adds or replaces the code that carries out a command.
+  void set_command_handler(std::string_view id, CommandHandler handler);
+  const CommandHandler* find_command_handler(std::string_view id) const;
+  std::vector<DeferredCommand>& deferred_commands() { return deferred_commands_; }
+  CombineTabState& combine_tab() { return combine_tab_; }
+  std::optional<std::string>& comment_clipboard() { return comment_clipboard_; }
+  bool user_asked_to_open() const { return user_asked_to_open_; }
+  const std::deque<DocumentPickerRequest>& waiting_document_pickers() const {
+    return waiting_document_pickers_;
+  }
+  // Called when the document picker closes: the next waiting one starts.
+  void document_picker_closed(std::optional<std::string> chosen_path, std::string command);
+  void undo_or_redo(bool undo);
+
+  // ---- pending actions and in-place edits ----
+  // Carries out what the drawing left on the tabs: pending edits, form-field
+  // events, the pending tab action. False when a typed value was refused.
+  bool apply_pending_actions();
+  // False only when the pending edit was a typed field value the document refused.
+  bool apply_pending_tab_edit(std::size_t tab);
+  // Stores the active tab's typed edits; false when the document refused one.
+  bool commit_field_edit();
+  void dispatch_field_focus_events(std::size_t tab);
+  // Whether the tab holds edits that have not reached its document yet.
+  bool tab_is_modified(std::size_t tab) const;
+  void undo_in_editors();
+  void redo_in_editors();
+  // Applies one operation to the active document as one undo step; a
+  // refusal shows "{label} failed: {e}".
+  bool apply_edit(const engine::EditOp& op);
+  std::optional<float>& split_view() { return split_view_; }
+  bool& menu_open() { return menu_open_; }
+  const std::set<std::uint64_t>& comment_edited_documents() const { return comment_edited_documents_; }
+  // Whether a dialog, prompt or drag holds the window.
+  bool window_busy() const;
 
   // ---- state ----
   Workspace workspace() const { return workspace_; }
@@ -194,7 +280,10 @@ class AppState : public toolkit::App {
   engine::Engine& engine() { return engine_; }
   const std::vector<DocTab>& tabs() const { return tabs_; }
   std::optional<std::size_t> active_tab() const { return active_tab_; }
-  void set_active_tab(std::optional<std::size_t> tab) { active_tab_ = tab; }
+  void set_active_tab(std::optional<std::size_t> tab) {
+    active_tab_ = tab;
+    if (tab && *tab < tabs_.size()) tabs_[*tab].activation_stamp = ++activation_counter_;
+  }
   const std::vector<PendingOpen>& pending_opens() const { return pending_opens_; }
   const std::deque<QueuedOpen>& open_queue() const { return open_queue_; }
   const std::optional<PasswordPrompt>& password_prompt() const { return password_prompt_; }
@@ -232,7 +321,6 @@ class AppState : public toolkit::App {
   }
   // The language of the engine's own texts, as the last frame set it.
   const std::string& engine_language() const { return engine_language_; }
-  void set_theme(Theme theme) { theme_ = theme; }
   // What the system says of its theme: dark, light or unknown.
   void set_system_dark(std::optional<bool> dark) { system_dark_ = dark; }
   void set_fixed_pixel_density(std::optional<float> density) { fixed_pixel_density_ = density; }
@@ -247,8 +335,6 @@ class AppState : public toolkit::App {
   // Accepts a stamp for the document's file; every call starts a new generation.
   void record_stamp(std::uint64_t document_id, const std::optional<FileStamp>& stamp);
   void reload_tab_from_bytes(std::size_t tab, std::shared_ptr<const ByteVector> bytes);
-  // The tab's document has unsaved work in the UI.
-  bool tab_is_modified(std::size_t tab) const;
   const FileWatchState& file_watch() const { return file_watch_; }
 
   // ---- native file pickers, one at a time ----
@@ -292,6 +378,24 @@ class AppState : public toolkit::App {
   virtual void draw_frame(toolkit::Context& context);
   // Snapshots unsaved documents for recovery after a frame fault.
   virtual void write_recovery_snapshot() {}
+  // Shows the system's file dialog for a document to open; the answer comes
+  // back through document_picker_closed.
+  virtual void spawn_document_picker(const DocumentPickerRequest& request);
+  // The set-field-value operation for the editor's value; none when the
+  // value is unchanged or the field can't take it.
+  virtual std::optional<engine::EditOp> build_field_value_edit(const panes::FormFieldEditor& editor) const;
+  // Runs a form field's actions for an event; whether the document changed.
+  virtual Expected<bool, std::string> run_widget_event(std::uint64_t document,
+                                                       const panes::WidgetEvent& event);
+  // Undoes or redoes the last change of the Combine files list, which the
+  // combine workflow keeps.
+  virtual void undo_combine_change(bool) {}
+  // Carries out a tab action whose work lives in another feature.
+  virtual void carry_out_tab_action(const panes::TabAction& action);
+  // One undo or redo step in the toolkit's history of an editor's widget:
+  // the restored text, or none when the history has no such step.
+  virtual std::optional<std::string> text_edit_step(std::string_view widget, std::uint8_t pane,
+                                                    const std::string& text, bool undo);
 
  private:
   friend void frame_guard(AppState& app, const std::string& message);
@@ -318,7 +422,6 @@ class AppState : public toolkit::App {
   std::string window_title_;
   std::string window_title_sent_;
   std::optional<std::string> window_state_;
-  std::optional<std::string> preferences_text_;
   StatusNotice status_notice_;
   std::chrono::steady_clock::time_point clock_start_ = std::chrono::steady_clock::now();
 
@@ -391,6 +494,26 @@ class AppState : public toolkit::App {
   std::string default_author_;
   std::string signing_server_override_;
   std::vector<PrivateDocumentEntry> private_documents_;
+  // Commands.
+  std::map<std::string, CommandHandler, std::less<>> command_handlers_;
+  std::vector<DeferredCommand> deferred_commands_;
+  CombineTabState combine_tab_;
+  std::optional<std::string> comment_clipboard_;
+  bool user_asked_to_open_ = false;
+  bool document_picker_busy_ = false;
+  std::deque<DocumentPickerRequest> waiting_document_pickers_;
+
+  // Pending actions and editors.
+  std::uint64_t activation_counter_ = 0;
+  std::uint64_t last_tab_uid_ = 0;
+  std::optional<float> split_view_;
+  bool menu_open_ = false;
+  std::set<std::uint64_t> comment_edited_documents_;
+
+  // Preferences.
+  SavedSettings settings_ = SavedSettings::from_environment();
+  Workspace default_mode_ = Workspace::All;
+  std::optional<prefs::Json> saved_preferences_;
 };
 
 // Called by the two steps right after they caught a fault of their work:

@@ -15,12 +15,6 @@ void AppState::record_stamp(std::uint64_t document_id, const std::optional<FileS
   ++file_watch_.generations[document_id];
 }
 
-bool AppState::tab_is_modified(std::size_t) const {
-  // Page edits, edit sessions and form entries held by the UI alone arrive
-  // with the editing tools; until then everything unsaved is in the engine.
-  return false;
-}
-
 void AppState::watch_open_files() {
   FileWatchState& watch = file_watch_;
   const auto tab_of = [&](std::uint64_t document_id) -> std::optional<std::size_t> {

@@ -11,4 +11,10 @@ void DocTab::set_page_layout(PageLayoutChoice choice) {
   pending_page_reveal = canvas::PageReveal{current_page, 0.0f, canvas::PageReveal::Horizontal::None};
 }
 
+void DocTab::reload_pages(std::uint64_t new_page_count) {
+  page_count = new_page_count;
+  pages_changed = true;
+  if (current_page >= page_count) current_page = page_count == 0 ? 0 : page_count - 1;
+}
+
 }  // namespace pdfdrell::ui::panes

@@ -19,6 +19,7 @@
 #include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/text_selection.h"
 #include "engine/ui/canvas/view_state.h"
+#include "engine/engine/edit_op.h"
 
 namespace pdfdrell::ui::panes {
 
@@ -29,6 +30,72 @@ struct PageLayoutChoice {
   bool continuous = true;
   bool keeps() const { return two_pages == 2; }
   friend bool operator==(const PageLayoutChoice&, const PageLayoutChoice&) = default;
+};
+
+// A text being typed in place: what it holds now and what it held at the start.
+struct InPlaceText {
+  std::string text;
+  std::string original;
+  bool changed() const { return text != original; }
+};
+
+// A form field being typed into.
+struct FormFieldEditor {
+  std::string field_name;
+  InPlaceText value;
+  // The widget annotation, object number * 65536 + generation, when known.
+  std::optional<std::uint64_t> widget_identity;
+  std::uint64_t widget_index = 0;
+  // The document refused the value shown.
+  bool refused = false;
+};
+
+// The field that last received the focus, to tell scripts about changes.
+struct FocusedField {
+  std::string field_name;
+  std::optional<std::uint64_t> widget_identity;
+  std::uint64_t widget_index = 0;
+  friend bool operator==(const FocusedField&, const FocusedField&) = default;
+};
+
+enum class WidgetEventKind : std::uint8_t {
+  MouseUp = 0, MouseDown = 1, MouseEnter = 2, MouseExit = 3, Focus = 4, Blur = 5,
+};
+
+// A form-field event that the page view queued for the frame to run.
+struct WidgetEvent {
+  std::string field_name;
+  std::uint64_t widget_identity = 0;
+  std::uint64_t widget_index = 0;
+  WidgetEventKind kind = WidgetEventKind::MouseUp;
+  friend bool operator==(const WidgetEvent&, const WidgetEvent&) = default;
+};
+
+// The one action the drawing left for the frame to carry out on a tab.
+struct TabAction {
+  std::uint8_t code = 0;
+  std::uint8_t argument = 0;
+  std::string text;        // a command id, for the codes that run one
+  std::uint64_t page = 0;  // a page index, for the codes that name one
+};
+
+// A comment being placed point by point.
+struct ShapeInProgress {
+  enum class Kind : std::uint8_t { Polygon, Polyline, Cloud, Other };
+  Kind kind = Kind::Other;
+  std::vector<std::array<double, 2>> points;
+};
+
+// An added text box being typed; `is_new` until it is first stored.
+struct AddedTextEditor : InPlaceText {
+  bool is_new = true;
+};
+
+// A place in a document that the back and forward buttons return to.
+struct SavedView {
+  std::uint64_t page = 0;
+  float zoom = 1;
+  friend bool operator==(const SavedView&, const SavedView&) = default;
 };
 
 struct DocTab {
@@ -49,6 +116,29 @@ struct DocTab {
 
   // Where pages inserted from files go (none: the tab's default place).
   std::optional<std::uint64_t> insert_position;
+
+  // Selection, editors and view history, read by the commands and keys.
+  bool organize_view_shown = false;
+  bool all_text_selected = false;
+  // The text of the character selection as the canvas last collected it.
+  std::optional<std::string> selected_text;
+  std::optional<std::uint64_t> selected_comment;
+  std::optional<FormFieldEditor> form_field_editor;
+  std::optional<InPlaceText> text_line_editor;
+  std::optional<AddedTextEditor> added_text_editor;
+
+  // What the drawing left for the frame to carry out.
+  std::optional<engine::EditOp> pending_edit;
+  std::optional<std::uint64_t> edited_comment;
+  std::optional<FormFieldEditor> committing_field_editor;
+  std::optional<FocusedField> last_focused_field;
+  std::vector<WidgetEvent> queued_widget_events;
+  std::optional<TabAction> pending_tab_action;
+  std::optional<std::string> fill_rado_text;
+  std::optional<ShapeInProgress> shape_in_progress;
+  std::uint64_t uid = 0;
+  // Set when the document changed under the tab and its pages need reading again.
+  bool pages_changed = false;
 
   // Writes each part of the layout that differs; a choice that keeps the
   // two-page value leaves it alone.
@@ -146,6 +236,9 @@ struct DocTab {
   void click_select_page(std::uint64_t page, bool shift, bool command, bool add_current);
   void select_pages(std::span<const std::uint64_t> pages);
 
+  // Takes the page count of the changed document, marks the pages as changed
+  // and keeps the current page inside the document.
+  void reload_pages(std::uint64_t new_page_count);
   // ---- the document view (engine/ui/canvas) ----
   // Scroll requests and the page view's records between frames.
   std::optional<std::array<float, 2>> pending_scroll_offset;
