@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/base/panic.h"
 #include "engine/ui/app/small_helpers.h"
+#include "engine/ui/canvas/document_view.h"
 #include "engine/ui/toolkit/frame.h"
 #include "libs/i18n/texts.h"
 
@@ -128,8 +129,21 @@ void AppState::draw_frame(toolkit::Context& context) {
   ui_context_ = &context;
   const double now =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start_).count() + 1;
+  // The page-image cache pump, then the active tab's pages over the window.
+  const toolkit::WindowInfo& window = context.window();
+  canvas::DocumentViewSettings canvas_settings;
+  const Palette palette = current_palette(context);
+  const auto colour = [](Colour c) { return toolkit::Color32{c.r, c.g, c.b, c.a}; };
+  canvas_settings.palette = {colour(palette.shadow), colour(palette.border), colour(palette.text_faint),
+                             palette.dark};
+  canvas_settings.blocked = modal_showing();
+  canvas::draw_document_canvas(context, engine_, tabs_, active_tab_,
+                               {0, 0, window.width, window.height}, canvas_settings);
+  const bool pages_shown = active_tab_ && *active_tab_ < tabs_.size() &&
+                           engine_.find(tabs_[*active_tab_].document_id) != nullptr;
   std::vector<std::string> lines = {"Quib Rado"};
-  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+  if (pages_shown) lines.clear();
+  for (std::size_t i = 0; i < tabs_.size() && !pages_shown; ++i) {
     const DocTab& tab = tabs_[i];
     std::string line = tab.name + " (" + std::to_string(tab.page_count) +
                        (tab.page_count == 1 ? " page)" : " pages)");

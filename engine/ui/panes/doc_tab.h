@@ -17,6 +17,7 @@
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/page_image_cache.h"
+#include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/text_selection.h"
 #include "engine/ui/canvas/view_state.h"
 #include "engine/engine/edit_op.h"
@@ -246,6 +247,28 @@ struct DocTab {
   // Takes the page count of the changed document, marks the pages as changed
   // and keeps the current page inside the document.
   void reload_pages(std::uint64_t new_page_count);
+  // ---- the document view (engine/ui/canvas) ----
+  // Scroll requests and the page view's records between frames.
+  std::optional<std::array<float, 2>> pending_scroll_offset;
+  std::array<float, 2> last_scroll_offset{0, 0};
+  std::array<float, 2> last_view_size{0, 0};
+  double scroll_settle_until = 0;
+  bool page_view_shown = false;
+  std::optional<canvas::EdgeState> edge_state;
+  bool at_left_end = true;
+  bool at_right_end = true;
+  // The render scale of the last frame and its settle window.
+  std::uint64_t render_scale_key = 0;
+  float last_render_scale = 0;
+  double zoom_settle_until = 0;
+  // The wheel's glide and the last pass the view ran for the tab.
+  canvas::WheelSmoothing wheel_smoothing;
+  std::optional<std::uint64_t> last_drawn_pass;
+  // The canvas surface of the last frame and its press state.
+  std::uint64_t canvas_id = 0;
+  float pixels_per_point = 1;
+  bool press_cancelled = false;
+  bool canvas_drag_active = false;
 };
 
 }  // namespace pdfdrell::ui::panes

@@ -74,6 +74,12 @@ struct ViewportCommand {
   std::vector<IconImage> icons;
 };
 
+// A picture of the window as a pass drew it: rows from the top, RGBA bytes.
+struct Screenshot {
+  std::uint32_t width = 0, height = 0;  // pixels
+  std::vector<std::uint8_t> rgba;
+};
+
 struct WindowInfo {
   float x = 0, y = 0, width = 0, height = 0;  // inner rectangle, points
   float pixels_per_point = 1;
@@ -99,6 +105,15 @@ class Context {
 
   void send(ViewportCommand command) { commands_.push_back(std::move(command)); }
   std::vector<ViewportCommand> take_commands() { return std::exchange(commands_, {}); }
+
+  // Asks for a picture of the window as the next drawn pass shows it.
+  void request_screenshot() { screenshot_wanted_ = true; }
+  std::optional<Screenshot> take_screenshot() { return std::exchange(screenshot_, std::nullopt); }
+  bool screenshot_wanted() const { return screenshot_wanted_; }
+  void deliver_screenshot(Screenshot shot) {
+    screenshot_ = std::move(shot);
+    screenshot_wanted_ = false;
+  }
 
   const WindowInfo& window() const { return window_; }
   std::uint64_t pass_number() const { return pass_number_; }
@@ -126,6 +141,8 @@ class Context {
  private:
   std::shared_ptr<RepaintSignal> repaint_;
   std::vector<ViewportCommand> commands_;
+  bool screenshot_wanted_ = false;
+  std::optional<Screenshot> screenshot_;
   std::vector<std::string> dropped_files_;
   std::shared_ptr<TextureUploader> textures_;
   WindowInfo window_;

@@ -361,6 +361,22 @@ void Session::run_pass() {
   } else {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   }
+  if (context_.screenshot_wanted() && fw > 0 && fh > 0) {
+    Screenshot shot;
+    shot.width = static_cast<std::uint32_t>(fw);
+    shot.height = static_cast<std::uint32_t>(fh);
+    const std::size_t row = static_cast<std::size_t>(fw) * 4;
+    std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(fh));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, fw, fh, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    shot.rgba.resize(bottom_up.size());
+    for (int y = 0; y < fh; ++y) {
+      std::memcpy(shot.rgba.data() + row * static_cast<std::size_t>(y),
+                  bottom_up.data() + row * static_cast<std::size_t>(fh - 1 - y), row);
+    }
+    context_.deliver_screenshot(std::move(shot));
+  }
   apply_commands();
   glfwSwapBuffers(window_);
   // Start-up timing and the outside tests wait for this line.
