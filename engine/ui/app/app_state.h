@@ -31,6 +31,7 @@
 #include "engine/ui/app/script_run.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
+#include "libs/i18n/catalog.h"
 
 namespace pdfdrell::ui::app {
 
@@ -237,6 +238,10 @@ class AppState : public toolkit::App {
   void set_system_dark(std::optional<bool> dark) { system_dark_ = dark; }
   void set_fixed_pixel_density(std::optional<float> density) { fixed_pixel_density_ = density; }
   float ui_zoom_factor() const { return ui_zoom_factor_; }
+  // Gives the engine its signature labels in the language; nothing when the
+  // language is the one given last.
+  void set_ui_language(std::uint64_t language, std::shared_ptr<const i18n::TranslationCatalog> catalog);
+  std::uint64_t signature_label_generation() const { return signature_label_generation_; }
 
   // ---- files changed on disk ----
   void set_reload_changed_files(bool on) { reload_changed_files_ = on; }
@@ -391,6 +396,8 @@ class AppState : public toolkit::App {
   std::string default_author_;
   std::string signing_server_override_;
   std::vector<PrivateDocumentEntry> private_documents_;
+  std::optional<std::string> last_ui_language_;
+  std::uint64_t signature_label_generation_ = 0;
 };
 
 // Called by the two steps right after they caught a fault of their work:
