@@ -43,6 +43,7 @@
 #include "engine/ui/app/window_fit.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
+#include "libs/i18n/catalog.h"
 
 namespace pdfdrell::ui::app {
 
@@ -332,6 +333,10 @@ class AppState : public toolkit::App {
   void set_system_dark(std::optional<bool> dark) { system_dark_ = dark; }
   void set_fixed_pixel_density(std::optional<float> density) { fixed_pixel_density_ = density; }
   float ui_zoom_factor() const { return ui_zoom_factor_; }
+  // Gives the engine its signature labels in the language; nothing when the
+  // language is the one given last.
+  void set_ui_language(std::uint64_t language, std::shared_ptr<const i18n::TranslationCatalog> catalog);
+  std::uint64_t signature_label_generation() const { return signature_label_generation_; }
 
   // ---- files changed on disk ----
   void set_reload_changed_files(bool on) { reload_changed_files_ = on; }
@@ -614,6 +619,8 @@ class AppState : public toolkit::App {
       [](std::string_view answer) {
         (void)record_default_app_answer(desktop_folders_from_environment(), answer);
       }};
+  std::optional<std::string> last_ui_language_;
+  std::uint64_t signature_label_generation_ = 0;
 };
 
 // The media type of an attachment by its name's extension, when known.

@@ -116,6 +116,7 @@ void AppState::apply_language() {
   const auto selected = select_ui_language(language_preference_);
   const std::uint64_t language = selected.value_or(process_default_language());
   i18n::set_current_ui_language({language, nullptr});
+  set_ui_language(language, nullptr);
   if (engine_language_override_) {
     engine_language_ = *engine_language_override_;
   } else {
