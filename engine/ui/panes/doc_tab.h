@@ -90,6 +90,26 @@ struct SavedView {
   friend bool operator==(const SavedView&, const SavedView&) = default;
 };
 
+enum class ZoomMode : std::uint8_t { FixedZoom = 0, FitWidth = 1, FitPage = 2, FitVisible = 3 };
+
+// Where the page view is asked to scroll at its next pass: a page and a
+// place in it, 0 its top and 1 its bottom.
+struct ScrollRequest {
+  std::uint64_t page = 0;
+  float position = 0;
+  friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
+};
+
+// The view a tab had before full screen switched it to the reading view.
+struct SavedTabView {
+  float zoom = 1;
+  ZoomMode zoom_mode = ZoomMode::FitWidth;
+  bool two_pages = false;
+  bool continuous = true;
+  bool cover_page = false;
+  friend bool operator==(const SavedTabView&, const SavedTabView&) = default;
+};
+
 struct DocTab {
   std::uint64_t document_id = 0;
   std::string name;
@@ -115,6 +135,20 @@ struct DocTab {
   std::vector<SavedView> back_history;
   std::vector<SavedView> forward_history;
 
+  // The view.
+  float zoom = 1;
+  ZoomMode zoom_mode = ZoomMode::FitWidth;
+  std::uint16_t rotation = 0;
+  bool cover_page = false;
+  std::optional<ScrollRequest> scroll_request;
+  std::optional<std::uint64_t> scroll_to_page;
+  std::optional<SavedTabView> saved_view;
+  // The viewer preferences of the document: hide the toolbar, the menu bar
+  // and the window controls.
+  bool hide_toolbar = false;
+  bool hide_menubar = false;
+  bool hide_window_ui = false;
+
   // What the drawing left for the frame to carry out.
   std::optional<engine::EditOp> pending_edit;
   std::optional<std::uint64_t> edited_comment;
@@ -135,6 +169,13 @@ struct DocTab {
   // Takes the page count of the changed document, marks the pages as changed
   // and keeps the current page inside the document.
   void reload_pages(std::uint64_t new_page_count);
+  // Keeps the view and shows one page at a time, fitted, for full screen;
+  // nothing when a view is kept already.
+  void save_view_and_reset();
+  // Puts the kept view back; nothing when none is kept.
+  void restore_view();
+  // Shows the page grid; a page selection that leaves out the current page is dropped.
+  void enter_organize_view();
 };
 
 }  // namespace pdfdrell::ui::panes
