@@ -156,6 +156,21 @@ struct CombineTabState {
   std::size_t redo_depth = 0;
 };
 
+// The tools of the page view; 0 is the default tool.
+namespace canvas_tools {
+inline constexpr std::uint8_t kSelect = 0;
+inline constexpr std::uint8_t kHand = 1;
+inline constexpr std::uint8_t kForms = 2;
+inline constexpr std::uint8_t kContentEditing = 9;
+// The object-editing tool: text and images on the page.
+inline constexpr std::uint8_t kObjectEditing = 10;
+}  // namespace canvas_tools
+
+// "system", "on" and "off" in any ASCII case.
+std::optional<AnimationEffects> parse_animation_effects(std::string_view text);
+// A typed zoom percentage ("150%", " 80 % ") as a factor; none unless finite and above 0.
+std::optional<float> parse_zoom_percent(std::string_view text);
+
 class AppState;
 // Carries out one command; true when it ran.
 using CommandHandler = std::function<bool(AppState&)>;
@@ -257,6 +272,35 @@ class AppState : public toolkit::App {
   // Called when the document picker closes: the next waiting one starts.
   void document_picker_closed(std::optional<std::string> chosen_path, std::string command);
   void undo_or_redo(bool undo);
+
+  // ---- workspaces, panels and tabs ----
+  void set_workspace(Workspace workspace, bool select_category);
+  void switch_mode(std::string_view category);
+  void open_tools_hub();
+  void dock_right_panel(std::optional<SidePanelKind> kind);
+  void toggle_right_panel();
+  void cycle_tab(bool forward);
+  std::vector<std::size_t> tabs_in_pane(std::uint8_t pane) const;
+  // The viewer preferences of the active tab's document that hide parts of the window.
+  prefs::Json hidden_interface_record() const;
+  const std::optional<std::string>& tool_category() const { return tool_category_; }
+  bool tools_hub_open() const { return tools_hub_open_; }
+  std::optional<std::uint64_t> hub_opened_from() const { return hub_opened_from_; }
+  bool hub_opened_from_combine() const { return hub_opened_from_combine_; }
+  std::uint8_t& canvas_tool() { return canvas_tool_; }
+  std::optional<SidePanelKind> last_docked_right() const { return last_docked_right_; }
+  std::optional<SidePanelKind> docked_before_read() const { return docked_before_read_; }
+  bool comments_panel_closed() const { return comments_panel_closed_; }
+  bool right_panel_closed() const { return right_panel_closed_; }
+
+  // ---- full screen ----
+  void set_full_screen(toolkit::Context& context, bool on);
+  void set_full_screen_layout(bool on);
+  bool full_screen() const { return full_screen_; }
+  // The full-screen command: the window follows when it is there.
+  void toggle_full_screen();
+  // Stores the edited line of page text of the active tab, closing its editor.
+  void finish_text_line_edit();
 
   // ---- pending actions and in-place edits ----
   // Carries out what the drawing left on the tabs: pending edits, form-field
@@ -476,6 +520,9 @@ class AppState : public toolkit::App {
   // Runs a form field's actions for an event; whether the document changed.
   virtual Expected<bool, std::string> run_widget_event(std::uint64_t document,
                                                        const panes::WidgetEvent& event);
+  // The content edit for an edited line of page text; none when it changes nothing.
+  virtual std::optional<engine::EditOp> build_content_edit(const DocTab& tab,
+                                                           const panes::InPlaceText& line) const;
   // Undoes or redoes the last change of the Combine files list, which the
   // combine workflow keeps.
   virtual void undo_combine_change(bool) {}
@@ -590,6 +637,19 @@ class AppState : public toolkit::App {
   bool user_asked_to_open_ = false;
   bool document_picker_busy_ = false;
   std::deque<DocumentPickerRequest> waiting_document_pickers_;
+
+  // Workspaces, panels and full screen.
+  std::optional<std::string> tool_category_;
+  bool tools_hub_open_ = false;
+  std::optional<std::uint64_t> hub_opened_from_;
+  bool hub_opened_from_combine_ = false;
+  std::uint8_t canvas_tool_ = canvas_tools::kSelect;
+  std::optional<SidePanelKind> last_docked_right_;
+  std::optional<SidePanelKind> docked_before_read_;
+  bool comments_panel_closed_ = false;
+  bool right_panel_closed_ = false;
+  bool full_screen_ = false;
+  std::optional<std::uint8_t> tool_before_full_screen_;
 
   // Pending actions and editors.
   std::uint64_t activation_counter_ = 0;

@@ -21,6 +21,21 @@ const CommandHandler* built_in_handler(std::string_view id) {
     app.palette_open() = !app.palette_open();
     return true;
   };
+  static const CommandHandler full_screen = [](AppState& app) {
+    app.toggle_full_screen();
+    return true;
+  };
+  static const CommandHandler next_tab = [](AppState& app) {
+    app.cycle_tab(true);
+    return true;
+  };
+  static const CommandHandler previous_tab = [](AppState& app) {
+    app.cycle_tab(false);
+    return true;
+  };
+  if (id == "view.full_screen") return &full_screen;
+  if (id == "view.next_tab") return &next_tab;
+  if (id == "view.previous_tab") return &previous_tab;
   if (id == "edit.undo") return &undo;
   if (id == "edit.redo") return &redo;
   if (id == "view.palette") return &palette;

@@ -99,6 +99,18 @@ struct SavedView {
   friend bool operator==(const SavedView&, const SavedView&) = default;
 };
 
+using ZoomMode = canvas::ZoomMode;
+
+// The view a tab had before full screen switched it to the reading view.
+struct SavedTabView {
+  float zoom = 1;
+  ZoomMode zoom_mode = ZoomMode::FitWidth;
+  bool two_pages = false;
+  bool continuous = true;
+  bool cover_page = false;
+  friend bool operator==(const SavedTabView&, const SavedTabView&) = default;
+};
+
 struct DocTab {
   std::uint64_t document_id = 0;
   std::string name;
@@ -127,6 +139,15 @@ struct DocTab {
   std::optional<FormFieldEditor> form_field_editor;
   std::optional<InPlaceText> text_line_editor;
   std::optional<AddedTextEditor> added_text_editor;
+
+  // The view.
+  std::optional<std::uint64_t> scroll_to_page;
+  std::optional<SavedTabView> saved_view;
+  // The viewer preferences of the document: hide the toolbar, the menu bar
+  // and the window controls.
+  bool hide_toolbar = false;
+  bool hide_menubar = false;
+  bool hide_window_ui = false;
 
   // What the drawing left for the frame to carry out.
   std::optional<engine::EditOp> pending_edit;
@@ -269,6 +290,13 @@ struct DocTab {
   float pixels_per_point = 1;
   bool press_cancelled = false;
   bool canvas_drag_active = false;
+  // Keeps the view and shows one page at a time, fitted, for full screen;
+  // nothing when a view is kept already.
+  void save_view_and_reset();
+  // Puts the kept view back; nothing when none is kept.
+  void restore_view();
+  // Shows the page grid; a page selection that leaves out the current page is dropped.
+  void enter_organize_view();
 };
 
 }  // namespace pdfdrell::ui::panes
