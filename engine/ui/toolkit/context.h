@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/toolkit/input.h"
+
 namespace pdfdrell::ui::toolkit {
 
 // Wakes the event loop from any thread. Once the window is gone a request
@@ -95,6 +97,9 @@ class Context {
   const WindowInfo& window() const { return window_; }
   std::uint64_t pass_number() const { return pass_number_; }
   std::vector<std::string> take_dropped_files() { return std::exchange(dropped_files_, {}); }
+  // The keyboard input of this pass; readers may consume what they act on.
+  FrameInput& input() { return input_; }
+  const FrameInput& input() const { return input_; }
 
   // The shell's side.
   void set_repaint_signal(std::shared_ptr<RepaintSignal> signal) { repaint_ = std::move(signal); }
@@ -106,6 +111,7 @@ class Context {
   std::shared_ptr<RepaintSignal> repaint_;
   std::vector<ViewportCommand> commands_;
   std::vector<std::string> dropped_files_;
+  FrameInput input_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
 };
