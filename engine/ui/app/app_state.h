@@ -302,6 +302,15 @@ class AppState : public toolkit::App {
   // Stores the edited line of page text of the active tab, closing its editor.
   void finish_text_line_edit();
 
+  // ---- keyboard ----
+  // Routes this pass's keys to prompts, command shortcuts, tools and the
+  // active tab's view; keys acted on are consumed.
+  void handle_keys(toolkit::Context& context);
+  // Set by the frame logic before handle_keys: plain keys must not reach the page.
+  void set_plain_keys_blocked(bool blocked) { plain_keys_blocked_ = blocked; }
+  bool plain_keys_blocked() const { return plain_keys_blocked_; }
+  std::optional<std::uint8_t> space_held_tool() const { return space_held_tool_; }
+
   // ---- pending actions and in-place edits ----
   // Carries out what the drawing left on the tabs: pending edits, form-field
   // events, the pending tab action. False when a typed value was refused.
@@ -343,6 +352,8 @@ class AppState : public toolkit::App {
   bool has_ui_context() const { return ui_context_ != nullptr; }
   std::optional<DialogKind>& open_dialog() { return open_dialog_; }
   bool& palette_open() { return palette_open_; }
+  // The active tab, or null.
+  DocTab* active_doc_tab() { return active_tab_ && *active_tab_ < tabs_.size() ? &tabs_[*active_tab_] : nullptr; }
   // Tests put tabs in place without documents.
   std::vector<DocTab>& tabs_for_testing() { return tabs_; }
 
@@ -523,6 +534,12 @@ class AppState : public toolkit::App {
   // The content edit for an edited line of page text; none when it changes nothing.
   virtual std::optional<engine::EditOp> build_content_edit(const DocTab& tab,
                                                            const panes::InPlaceText& line) const;
+  // The page view's zoom and paging, which the page canvas carries out.
+  virtual void zoom_step(DocTab& tab, bool zoom_in);
+  virtual void zoom_at_point(DocTab& tab, float zoom, std::array<float, 2> point);
+  virtual void step_page(DocTab& tab, bool forward);
+  // Whether the focused widget is one of the tab's in-place text editors.
+  virtual bool in_place_editor_focused(const toolkit::Context& context, const DocTab* tab) const;
   // Undoes or redoes the last change of the Combine files list, which the
   // combine workflow keeps.
   virtual void undo_combine_change(bool) {}
@@ -650,6 +667,10 @@ class AppState : public toolkit::App {
   bool right_panel_closed_ = false;
   bool full_screen_ = false;
   std::optional<std::uint8_t> tool_before_full_screen_;
+
+  // Keyboard.
+  bool plain_keys_blocked_ = false;
+  std::optional<std::uint8_t> space_held_tool_;
 
   // Pending actions and editors.
   std::uint64_t activation_counter_ = 0;

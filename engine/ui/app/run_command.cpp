@@ -1,6 +1,7 @@
 #include "engine/ui/app/run_command.h"
 
 #include "engine/ui/app/app_state.h"
+#include "engine/ui/app/keys.h"
 
 namespace pdfdrell::ui::app {
 
@@ -33,6 +34,16 @@ const CommandHandler* built_in_handler(std::string_view id) {
     app.cycle_tab(false);
     return true;
   };
+  static const CommandHandler previous_view = [](AppState& app) {
+    if (DocTab* tab = app.active_doc_tab()) step_view_history(*tab, true);
+    return true;
+  };
+  static const CommandHandler next_view = [](AppState& app) {
+    if (DocTab* tab = app.active_doc_tab()) step_view_history(*tab, false);
+    return true;
+  };
+  if (id == "view.previous_view") return &previous_view;
+  if (id == "view.next_view") return &next_view;
   if (id == "view.full_screen") return &full_screen;
   if (id == "view.next_tab") return &next_tab;
   if (id == "view.previous_tab") return &previous_tab;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ struct FormFieldEditor {
   std::uint64_t widget_index = 0;
   // The document refused the value shown.
   bool refused = false;
+  // The editor takes several lines, so it keeps the arrow keys.
+  bool multi_line = false;
 };
 
 // The field that last received the focus, to tell scripts about changes.
@@ -111,6 +114,18 @@ struct SavedTabView {
   friend bool operator==(const SavedTabView&, const SavedTabView&) = default;
 };
 
+// The find bar of a tab: its matches by page and the one shown.
+struct FindBar {
+  std::string query;
+  std::vector<std::uint64_t> match_pages;
+  std::optional<std::size_t> current_match;
+  bool focus_requested = false;
+  bool search_again = false;
+};
+
+enum class HorizontalEdge : std::uint8_t { NoRange, AtLeft, Between };
+enum class VerticalEdge : std::uint8_t { Top, Bottom };
+
 struct DocTab {
   std::uint64_t document_id = 0;
   std::string name;
@@ -148,6 +163,22 @@ struct DocTab {
   bool hide_toolbar = false;
   bool hide_menubar = false;
   bool hide_window_ui = false;
+
+  // What the page view reports and is asked for by the keys.
+  std::optional<FindBar> find_bar;
+  bool auto_scrolling = false;
+  bool camera_image_active = false;
+  float grid_scale = 1;
+  std::optional<float> pending_grid_scale;
+  HorizontalEdge horizontal_edge = HorizontalEdge::NoRange;
+  bool at_right_edge = false;
+  // The page whose top or bottom edge is showing, when one is.
+  std::optional<std::pair<std::uint64_t, VerticalEdge>> vertical_edge;
+  bool landing = false;
+  // Points to scroll by at the next pass, horizontally and vertically.
+  std::array<float, 2> pending_scroll{0, 0};
+  // The page layout must be computed again (after a jump or a rotation).
+  bool layout_dirty = false;
 
   // What the drawing left for the frame to carry out.
   std::optional<engine::EditOp> pending_edit;

@@ -17,6 +17,7 @@
 
 #include "engine/ui/toolkit/textures.h"
 #include "engine/ui/toolkit/type_data.h"
+#include "engine/ui/toolkit/input.h"
 
 namespace pdfdrell::ui::toolkit {
 
@@ -131,6 +132,9 @@ class Context {
   }
   // The largest texture side; 0 without an uploader.
   std::uint32_t max_texture_side() const { return textures_ ? textures_->max_texture_side() : 0; }
+  // The keyboard input of this pass; readers may consume what they act on.
+  FrameInput& input() { return input_; }
+  const FrameInput& input() const { return input_; }
 
   // The shell's side.
   void set_repaint_signal(std::shared_ptr<RepaintSignal> signal) { repaint_ = std::move(signal); }
@@ -145,6 +149,7 @@ class Context {
   std::optional<Screenshot> screenshot_;
   std::vector<std::string> dropped_files_;
   std::shared_ptr<TextureUploader> textures_;
+  FrameInput input_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
   std::shared_ptr<TypeData> data_ = std::make_shared<TypeData>();

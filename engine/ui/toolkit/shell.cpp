@@ -81,6 +81,7 @@ class Session {
                                               : ShellError::Kind::RendererStart;
   }
   void install_callbacks();
+  void record_key(int glfw_key, int action, int mods);
   void run_pass();
   void apply_commands();
   void update_window_info();
@@ -242,6 +243,7 @@ void Session::install_callbacks() {
     io.KeyShift = (mods & GLFW_MOD_SHIFT) != 0;
     io.KeyAlt = (mods & GLFW_MOD_ALT) != 0;
     io.KeySuper = (mods & GLFW_MOD_SUPER) != 0;
+    of(w).record_key(key, action, mods);
     of(w).passes_to_follow_ = 2;
   });
   glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
@@ -270,6 +272,78 @@ void Session::install_callbacks() {
       {ImGuiKey_Y, GLFW_KEY_Y},             {ImGuiKey_Z, GLFW_KEY_Z},
   };
   for (const auto& [imgui_key, glfw_key] : keys) io.KeyMap[imgui_key] = glfw_key;
+}
+
+namespace {
+
+std::optional<Key> key_from_glfw(int key) {
+  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
+  if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) {
+    return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
+  }
+  if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) {
+    return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_KP_0);
+  }
+  if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25) {
+    return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
+  }
+  switch (key) {
+    case GLFW_KEY_DOWN: return Key::ArrowDown;
+    case GLFW_KEY_LEFT: return Key::ArrowLeft;
+    case GLFW_KEY_RIGHT: return Key::ArrowRight;
+    case GLFW_KEY_UP: return Key::ArrowUp;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return Key::Enter;
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_INSERT: return Key::Insert;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_COMMA: return Key::Comma;
+    case GLFW_KEY_PERIOD: return Key::Period;
+    case GLFW_KEY_SLASH: return Key::Slash;
+    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
+    case GLFW_KEY_APOSTROPHE: return Key::Quote;
+    case GLFW_KEY_BACKSLASH: return Key::Backslash;
+    case GLFW_KEY_LEFT_BRACKET: return Key::OpenBracket;
+    case GLFW_KEY_RIGHT_BRACKET: return Key::CloseBracket;
+    case GLFW_KEY_GRAVE_ACCENT: return Key::Backtick;
+    case GLFW_KEY_MINUS:
+    case GLFW_KEY_KP_SUBTRACT: return Key::Minus;
+    case GLFW_KEY_KP_ADD: return Key::Plus;
+    case GLFW_KEY_EQUAL:
+    case GLFW_KEY_KP_EQUAL: return Key::Equals;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void Session::record_key(int glfw_key, int action, int mods) {
+  const auto key = key_from_glfw(glfw_key);
+  if (!key) return;
+  const KeyModifiers modifiers =
+      platform_modifiers((mods & GLFW_MOD_ALT) != 0, (mods & GLFW_MOD_CONTROL) != 0,
+                         (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_SUPER) != 0);
+  FrameInput& input = context_.input();
+  const bool press = action != GLFW_RELEASE;
+  // The system's copy, cut and paste keys arrive as those events as well.
+  if (press) {
+    const bool command = modifiers.command;
+    if ((command && *key == Key::C) || (command && !modifiers.shift && *key == Key::Insert)) {
+      input.push(InputEvent{InputEvent::Kind::Copy, *key, true, false, modifiers});
+    } else if ((command && *key == Key::X) || (modifiers.shift && !command && *key == Key::Delete)) {
+      input.push(InputEvent{InputEvent::Kind::Cut, *key, true, false, modifiers});
+    } else if ((command && *key == Key::V) || (modifiers.shift && !command && *key == Key::Insert)) {
+      input.push(InputEvent{InputEvent::Kind::Paste, *key, true, false, modifiers});
+    }
+  }
+  input.push(InputEvent{InputEvent::Kind::Key, *key, press, action == GLFW_REPEAT, modifiers});
 }
 
 void Session::update_window_info() {
@@ -338,9 +412,15 @@ void Session::run_pass() {
     ImGui_ImplOpenGL2_NewFrame();
   }
   ImGui::NewFrame();
+  FrameInput& keys = context_.input();
+  keys.text_field_focused = io.WantTextInput;
+  keys.focused_widget = ImGui::GetActiveID() != 0 ? std::optional<std::uint64_t>(ImGui::GetActiveID())
+                                                  : std::nullopt;
+  keys.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   try {
     app_->logic(context_);
     app_->ui(context_);
+    keys.end_pass();
   } catch (...) {
     // Leave ImGui balanced so the window can be torn down, then let the
     // fault go on to whoever runs the window.

@@ -226,7 +226,10 @@ TEST(OpeningAfterTheFirstFrame, SeventeenthPathWaitsInTheQueueThenOpens) {
   EXPECT_LE(app->pending_opens().size(), 16u);
   EXPECT_EQ(app->pending_opens().size() + app->open_queue().size(), 20u);
   ASSERT_TRUE(run_frames_until(*app, context, [&] { return app->tabs().size() == 20; }));
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(app->tabs()[i].name, "f" + std::to_string(i) + ".pdf");
+  // Tabs come in the order their documents finish opening; every file opens once.
+  std::set<std::string> names;
+  for (const auto& tab : app->tabs()) names.insert(tab.name);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(names.contains("f" + std::to_string(i) + ".pdf")) << i;
 }
 
 TEST(OpeningProtectedFiles, BothRoadsEndInThePasswordPromptWithoutANotice) {

@@ -191,7 +191,9 @@ TEST(FullScreen, ZoomPercentages) {
     SCOPED_TRACE(std::string(c.text));
     const auto zoom = parse_zoom_percent(c.text);
     ASSERT_EQ(zoom.has_value(), c.zoom.has_value());
-    if (zoom) EXPECT_FLOAT_EQ(*zoom, *c.zoom);
+    if (zoom) {
+      EXPECT_FLOAT_EQ(*zoom, *c.zoom);
+    }
   }
   const auto tiny = parse_zoom_percent("1e-40");  // subnormal, still above zero
   EXPECT_TRUE(tiny);

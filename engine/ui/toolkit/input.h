@@ -1,0 +1,83 @@
+// The keyboard input of one pass as the application reads it: the events in
+// order, the keys held down and the focus state of the widgets. Reading a key
+// may consume its presses, so that no widget drawn later in the same pass
+// reacts to it again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace pdfdrell::ui::toolkit {
+
+enum class Key : std::uint8_t {
+  ArrowDown, ArrowLeft, ArrowRight, ArrowUp,
+  Escape, Tab, Backspace, Enter, Space, Insert, Delete, Home, End, PageUp, PageDown,
+  Comma, Period, Slash, Semicolon, Quote, Backslash, OpenBracket, CloseBracket, Backtick,
+  Minus, Plus, Equals,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20,
+  F21, F22, F23, F24, F25, F26, F27, F28, F29, F30, F31, F32, F33, F34, F35,
+};
+
+// A key by name: "A".."Z", "0".."9", "F1".."F35", "Enter", "Esc"/"Escape",
+// "Tab", "Space", arrows ("ArrowUp"), "Home", "End", "PageUp", "PageDown",
+// "Insert", "Delete", "Backspace", "KeyA" forms, and punctuation written as
+// itself ("[", "]", "\\", ",", "-", "+", "=", ".", "/", ";", "'", "`").
+std::optional<Key> parse_key_name(std::string_view name);
+
+struct KeyModifiers {
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool mac_cmd = false;
+  // The platform's command key: Control here (and on Windows), Cmd on a Mac.
+  bool command = false;
+  bool any() const { return alt || ctrl || shift || mac_cmd || command; }
+  friend bool operator==(const KeyModifiers&, const KeyModifiers&) = default;
+};
+
+struct InputEvent {
+  enum class Kind : std::uint8_t { Key, Copy, Cut, Paste, Other };
+  Kind kind = Kind::Key;
+  Key key = Key::Escape;
+  bool pressed = true;
+  bool repeat = false;
+  KeyModifiers modifiers;
+};
+
+class FrameInput {
+ public:
+  std::vector<InputEvent> events;
+  std::set<Key> keys_down;
+  KeyModifiers modifiers;
+  // The focused widget, whether it is a text field, and open popups.
+  std::optional<std::uint64_t> focused_widget;
+  bool text_field_focused = false;
+  bool popup_open = false;
+
+  // Removes every press of `key` whose modifiers match `pattern` logically
+  // and tells whether there was one. Command and Control must agree with the
+  // pattern (a Control press carries Command here); a Shift or Alt the
+  // pattern asks for must be held; an extra Shift or Alt is ignored.
+  bool consume(KeyModifiers pattern, Key key);
+  // A press of the key with any modifiers; nothing is removed.
+  bool pressed(Key key) const;
+  bool held(Key key) const { return keys_down.contains(key); }
+  bool has_event(InputEvent::Kind kind) const;
+  bool widget_has_focus() const { return focused_widget.has_value(); }
+
+  // Adds an event and keeps the set of held keys in step with it.
+  void push(const InputEvent& event);
+  // Drops the events of the pass that ended; held keys stay.
+  void end_pass() { events.clear(); }
+};
+
+// The modifier set of a press as the window system reports it: on Linux and
+// Windows a held Control key is also the command key.
+KeyModifiers platform_modifiers(bool alt, bool ctrl, bool shift, bool super);
+
+}  // namespace pdfdrell::ui::toolkit
