@@ -24,6 +24,7 @@
 #include "engine/engine/engine.h"
 #include "engine/ui/app/open_worker.h"
 #include "engine/ui/app/preferences.h"
+#include "engine/ui/app/wheel_zoom.h"
 #include "engine/ui/commands/command_table.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
@@ -275,6 +276,9 @@ class AppState : public toolkit::App {
   bool plain_keys_blocked() const { return plain_keys_blocked_; }
   std::optional<std::uint8_t> space_held_tool() const { return space_held_tool_; }
 
+  // The wheel and zoom input of the frames, read once per frame by the drawing.
+  WheelState& wheel() { return wheel_; }
+
   // ---- pending actions and in-place edits ----
   // Carries out what the drawing left on the tabs: pending edits, form-field
   // events, the pending tab action. False when a typed value was refused.
@@ -422,7 +426,8 @@ class AppState : public toolkit::App {
   bool full_screen_ = false;
   std::optional<std::uint8_t> tool_before_full_screen_;
 
-  // Keyboard.
+  // Keyboard and wheel.
+  WheelState wheel_;
   bool plain_keys_blocked_ = false;
   std::optional<std::uint8_t> space_held_tool_;
 

@@ -2,14 +2,17 @@
 // any thread), window commands, and the window's current state.
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +100,15 @@ class Context {
   const WindowInfo& window() const { return window_; }
   std::uint64_t pass_number() const { return pass_number_; }
   std::vector<std::string> take_dropped_files() { return std::exchange(dropped_files_, {}); }
+  // Values kept for the passes of this window, each under its own key (one
+  // part of the application publishes, another reads).
+  void set_temp(std::string key, std::any value) { temp_.insert_or_assign(std::move(key), std::move(value)); }
+  template <class T>
+  const T* temp(std::string_view key) const {
+    const auto it = temp_.find(key);
+    return it == temp_.end() ? nullptr : std::any_cast<T>(&it->second);
+  }
+
   // The keyboard input of this pass; readers may consume what they act on.
   FrameInput& input() { return input_; }
   const FrameInput& input() const { return input_; }
@@ -112,6 +124,7 @@ class Context {
   std::vector<ViewportCommand> commands_;
   std::vector<std::string> dropped_files_;
   FrameInput input_;
+  std::map<std::string, std::any, std::less<>> temp_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
 };
