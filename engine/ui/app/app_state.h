@@ -39,6 +39,7 @@
 #include "engine/ui/app/pickers.h"
 #include "engine/ui/app/script_run.h"
 #include "engine/ui/app/preferences.h"
+#include "engine/ui/app/wheel_zoom.h"
 #include "engine/ui/commands/command_table.h"
 #include "engine/ui/app/window_fit.h"
 #include "engine/ui/panes/doc_tab.h"
@@ -310,6 +311,9 @@ class AppState : public toolkit::App {
   void set_plain_keys_blocked(bool blocked) { plain_keys_blocked_ = blocked; }
   bool plain_keys_blocked() const { return plain_keys_blocked_; }
   std::optional<std::uint8_t> space_held_tool() const { return space_held_tool_; }
+
+  // The wheel and zoom input of the frames, read once per frame by the drawing.
+  WheelState& wheel() { return wheel_; }
 
   // ---- pending actions and in-place edits ----
   // Carries out what the drawing left on the tabs: pending edits, form-field
@@ -668,7 +672,8 @@ class AppState : public toolkit::App {
   bool full_screen_ = false;
   std::optional<std::uint8_t> tool_before_full_screen_;
 
-  // Keyboard.
+  // Keyboard and wheel.
+  WheelState wheel_;
   bool plain_keys_blocked_ = false;
   std::optional<std::uint8_t> space_held_tool_;
 

@@ -96,6 +96,14 @@ void FrameInput::push(const InputEvent& event) {
   events.push_back(event);
 }
 
+bool matches_any(const KeyModifiers& held, const KeyModifiers& pattern) {
+  if (held.alt && pattern.alt) return true;
+  if (held.shift && pattern.shift) return true;
+  if (held.ctrl && pattern.ctrl) return true;
+  if (held.mac_cmd && pattern.mac_cmd) return true;
+  return (held.mac_cmd || held.command || held.ctrl) && pattern.command;
+}
+
 KeyModifiers platform_modifiers(bool alt, bool ctrl, bool shift, bool super) {
   return KeyModifiers{alt, ctrl, shift, false, ctrl || super};
 }

@@ -4,6 +4,7 @@
 // reacts to it again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -40,13 +41,36 @@ struct KeyModifiers {
   friend bool operator==(const KeyModifiers&, const KeyModifiers&) = default;
 };
 
+// Whether any modifier the pattern names is held (Command also by Control).
+bool matches_any(const KeyModifiers& held, const KeyModifiers& pattern);
+
+enum class WheelPhase : std::uint8_t { Start = 0, Move = 1, End = 2, Cancel = 3 };
+enum class WheelSource : std::uint8_t { Lines = 0, Pixels = 2 };
+enum class WheelUnit : std::uint8_t { Points = 0, Lines = 1, Pages = 2 };
+
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Copy, Cut, Paste, Other };
+  enum class Kind : std::uint8_t { Key, Copy, Cut, Paste, Wheel, Zoom, Other };
   Kind kind = Kind::Key;
   Key key = Key::Escape;
   bool pressed = true;
   bool repeat = false;
   KeyModifiers modifiers;
+  // Wheel events: the delta, its unit, phase and source. Zoom events: the factor.
+  float dx = 0, dy = 0;
+  WheelPhase phase = WheelPhase::Move;
+  WheelSource source = WheelSource::Lines;
+  WheelUnit unit = WheelUnit::Lines;
+  float zoom = 1;
+};
+
+// How wheel input is read: points per line, the zoom speed of the wheel and
+// the modifiers that make the wheel zoom or scroll sideways or down.
+struct WheelOptions {
+  float line_scroll_speed = 40;
+  float scroll_zoom_speed = 1.0f / 200;
+  KeyModifiers zoom_modifiers{false, false, false, false, true};
+  KeyModifiers horizontal_scroll_modifiers{false, false, true, false, false};
+  KeyModifiers vertical_scroll_modifiers{true, false, false, false, false};
 };
 
 class FrameInput {
@@ -58,6 +82,12 @@ class FrameInput {
   std::optional<std::uint64_t> focused_widget;
   bool text_field_focused = false;
   bool popup_open = false;
+  // Seconds of the input clock at this pass.
+  double time = 0;
+  WheelOptions wheel_options;
+  // The scroll of this pass the page view applies, in points; the
+  // application may replace the toolkit's smoothed value.
+  std::array<float, 2> scroll_delta{0, 0};
 
   // Removes every press of `key` whose modifiers match `pattern` logically
   // and tells whether there was one. Command and Control must agree with the
@@ -73,7 +103,10 @@ class FrameInput {
   // Adds an event and keeps the set of held keys in step with it.
   void push(const InputEvent& event);
   // Drops the events of the pass that ended; held keys stay.
-  void end_pass() { events.clear(); }
+  void end_pass() {
+    events.clear();
+    scroll_delta = {0, 0};
+  }
 };
 
 // The modifier set of a press as the window system reports it: on Linux and

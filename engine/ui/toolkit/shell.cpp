@@ -228,6 +228,15 @@ void Session::install_callbacks() {
     ImGuiIO& io = ImGui::GetIO();
     io.MouseWheelH += static_cast<float>(dx);
     io.MouseWheel += static_cast<float>(dy);
+    // GLFW reports wheel notches as lines, positive upwards and leftwards,
+    // as the scroll deltas of the pass are read.
+    FrameInput& input = of(w).context_.input();
+    InputEvent wheel;
+    wheel.kind = InputEvent::Kind::Wheel;
+    wheel.modifiers = input.modifiers;
+    wheel.dx = static_cast<float>(dx);
+    wheel.dy = static_cast<float>(dy);
+    input.push(wheel);
     of(w).passes_to_follow_ = 2;
   });
   glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned int c) {
@@ -413,6 +422,7 @@ void Session::run_pass() {
   }
   ImGui::NewFrame();
   FrameInput& keys = context_.input();
+  keys.time = glfwGetTime();
   keys.text_field_focused = io.WantTextInput;
   keys.focused_widget = ImGui::GetActiveID() != 0 ? std::optional<std::uint64_t>(ImGui::GetActiveID())
                                                   : std::nullopt;
