@@ -335,6 +335,18 @@ std::optional<std::string> apply_security(cos::Document& document, const SaveCom
 
 }  // namespace
 
+std::shared_ptr<const ByteVector> read_document_bytes(const CommonOptions& options, std::ostream& err) {
+  std::ifstream in(options.file, std::ios::binary);
+  auto bytes = in ? std::make_shared<const ByteVector>(std::istreambuf_iterator<char>(in),
+                                                       std::istreambuf_iterator<char>())
+                  : nullptr;
+  if (!bytes || in.bad()) {
+    err << "cannot read " << options.file << "\n";
+    return nullptr;
+  }
+  return bytes;
+}
+
 SaveCommand::~SaveCommand() {
   wipe_string(user_password);
   wipe_string(owner_password);

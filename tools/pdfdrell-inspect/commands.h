@@ -4,12 +4,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/base/bytes.h"
 #include "engine/crypt/new_encryption.h"
 
 namespace pdfdrell::inspect {
@@ -18,6 +20,9 @@ struct CommonOptions {
   std::string file;
   std::optional<std::string> password;
 };
+
+// The whole input file, or nothing after "cannot read FILE" on `err`.
+std::shared_ptr<const ByteVector> read_document_bytes(const CommonOptions& options, std::ostream& err);
 
 struct WalkCommand {
   // Also parse every page's content into operations, write them back and

@@ -68,13 +68,8 @@ int run_render(const CommonOptions& options, const RenderCommand& command, std::
     err << "pdfdrell-inspect: --scale must be a positive number\n";
     return 1;
   }
-  std::ifstream in(options.file, std::ios::binary);
-  if (!in) {
-    err << "cannot read " << options.file << "\n";
-    return 1;
-  }
-  auto bytes = std::make_shared<const ByteVector>(std::istreambuf_iterator<char>(in),
-                                                  std::istreambuf_iterator<char>());
+  auto bytes = read_document_bytes(options, err);
+  if (!bytes) return 1;
   std::optional<std::string_view> password;
   if (options.password) password = *options.password;
   // Opening failures in the engine's words before any page is drawn.

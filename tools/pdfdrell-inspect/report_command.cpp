@@ -286,13 +286,8 @@ Json report_json(const render::DocumentReport& r) {
 }  // namespace
 
 int run_report(const CommonOptions& options, std::ostream& out, std::ostream& err) {
-  std::ifstream in(options.file, std::ios::binary);
-  if (!in) {
-    err << "cannot read " << options.file << "\n";
-    return 1;
-  }
-  auto bytes = std::make_shared<const ByteVector>(std::istreambuf_iterator<char>(in),
-                                                  std::istreambuf_iterator<char>());
+  auto bytes = read_document_bytes(options, err);
+  if (!bytes) return 1;
   std::optional<std::string_view> password;
   if (options.password) password = *options.password;
   auto report = render::read_document_overview(bytes, password);

@@ -15,13 +15,8 @@ namespace pdfdrell::inspect {
 namespace {
 
 std::optional<render::RenderDocument> open_document(const CommonOptions& options, std::ostream& err) {
-  std::ifstream in(options.file, std::ios::binary);
-  if (!in) {
-    err << "cannot read " << options.file << "\n";
-    return std::nullopt;
-  }
-  auto bytes = std::make_shared<const ByteVector>(std::istreambuf_iterator<char>(in),
-                                                  std::istreambuf_iterator<char>());
+  auto bytes = read_document_bytes(options, err);
+  if (!bytes) return std::nullopt;
   std::optional<std::string_view> password;
   if (options.password) password = *options.password;
   // Opening failures in the engine's words before any page is read.
