@@ -63,4 +63,8 @@ std::string append_update(std::string file,
 // absent, through an empty result).
 std::string replace_once(std::string text, std::string_view from, std::string_view to);
 
+// A document of `pages` letter-size pages, each showing one line of text in
+// Helvetica: the usual many-page file of tests and benchmarks.
+std::string text_pages_pdf(int pages);
+
 }  // namespace pdfdrell::testing

@@ -34,22 +34,7 @@ namespace fs = std::filesystem;
 using namespace pdfdrell;
 using Clock = std::chrono::steady_clock;
 
-std::string pages_file(int pages) {
-  testing::PdfBuilder b;
-  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  std::string kids;
-  for (int i = 0; i < pages; ++i) {
-    const auto page = static_cast<std::uint32_t>(4 + 2 * i);
-    kids += std::to_string(page) + " 0 R ";
-    b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
-                   "<< /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>");
-    b.stream(page + 1, "", "BT /F1 12 Tf 72 720 Td (A line of page text) Tj ET");
-  }
-  b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  b.trailer("/Root 1 0 R");
-  return b.build();
-}
+std::string pages_file(int pages) { return testing::text_pages_pdf(pages); }
 
 // A folder of its own for the run, removed at exit.
 struct Scratch {
