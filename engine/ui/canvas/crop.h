@@ -13,6 +13,8 @@
 
 #include "engine/engine/edit_op.h"
 #include "engine/ui/canvas/page_transforms.h"
+#include "engine/ui/toolkit/painter.h"
+#include "engine/ui/toolkit/regions.h"
 
 namespace pdfdrell::ui::canvas {
 
@@ -31,14 +33,32 @@ struct CropImage {
   bool cropped = false;                  // one of its clip items says so
 };
 
+// A crop the overlay asks for, turned into the image edit by the image
+// tools (which own the image edit records).
+struct CropRequest {
+  std::uint64_t page = 0;
+  std::uint64_t image = 0;
+  bool remove = false;     // remove the image's crop
+  engine::OpRect rect;     // else: crop to this rectangle
+  friend bool operator==(const CropRequest&, const CropRequest&) = default;
+};
+
+enum class CropCursor : std::uint8_t { None, Grabbing, ResizeNwSe, ResizeNeSw, ResizeVertical, ResizeHorizontal };
+
 // The crop state kept with the tab's selected image.
 struct CropState {
+  std::uint64_t page = 0;
+  std::uint64_t image = 0;
   CropMode mode = CropMode::None;
   std::uint8_t handle = 0;
   std::array<float, 2> press{0, 0};
   engine::OpRect start;
   engine::OpRect crop;
   std::vector<SurfaceRect> pills;
+  CropCursor cursor = CropCursor::None;
+  std::optional<CropRequest> commit;
+  // A press elsewhere ended cropping and the selection with it.
+  bool selection_cleared = false;
 };
 
 // Maps between page space (PDF points) and the screen for one page.
@@ -92,5 +112,23 @@ bool offers_remove_crop(const CropImage& image, const engine::OpRect& crop);
 // What committing the frame does.
 enum class CropCommit : std::uint8_t { Nothing, RemoveCrop, CropTo };
 CropCommit commit_kind(const CropImage& image, const engine::OpRect& crop);
+// Ends cropping and leaves the crop request, if any.
+void commit_image_crop(CropState& state, const CropImage& image);
+
+// The pointer over the page this frame.
+struct CropPointer {
+  std::optional<std::array<float, 2>> position;
+  bool drag_started = false;  // the primary button began a drag this frame
+  bool pressed = false;       // the primary button went down this frame
+  bool released = false;
+  bool gesture_allowed = true;
+  bool on_page = true;        // the press was on this page
+};
+
+// Draws the crop frame of the tab's selected image and follows the
+// pointer. False when the image is not being cropped (idle or dragging).
+bool show_image_crop_overlay(const CropMapping& mapping, const SurfaceRect& page_rect,
+                             const CropPointer& pointer, CropState& state, const CropImage& image,
+                             std::uint64_t page_id);
 
 }  // namespace pdfdrell::ui::canvas

@@ -415,6 +415,8 @@ void show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::S
                          settings.organizer != nullptr ? *settings.organizer : basic);
       return;
     }
+    // Grid textures belong to the organize view's visible cards.
+    if (!tab.image_cache.grid_images.empty()) tab.image_cache.grid_images.clear();
     show_page_view(context, tab, *session, area, settings, sizes);
     // The rectangle a snapshot or marquee drag left, and the snapshot
     // area's menu.

@@ -125,3 +125,81 @@ void paint_hotbar_frame(toolkit::Painter& painter, const SurfaceRect& rect,
 }
 
 }  // namespace pdfdrell::ui::canvas
+
+#include "engine/ui/toolkit/regions.h"
+
+namespace pdfdrell::ui::canvas {
+
+std::optional<std::string> show_hotbar(toolkit::Context& context, const HotbarFrame& frame,
+                                       HotbarSettings& settings, HotbarToolsWindow& window,
+                                       const HotbarContents& contents,
+                                       const ToolsWindowContents& window_contents) {
+  if (frame.suppressed) return std::nullopt;
+  apply_hotbar_dock(settings);
+  const std::string id = frame.second_pane ? "quick-bar-second-pane" : "quick-bar";
+  const std::string size_key = id + "/size";
+  const auto remembered = context.data().get_temp<std::array<float, 2>>(size_key);
+  const HotbarPlacement placement = place_hotbar(frame.view, settings, remembered, frame.leftmost_page);
+  const SurfaceRect bar{placement.corner[0], placement.corner[1], placement.corner[0] + placement.size[0],
+                        placement.corner[1] + placement.size[1]};
+  const bool was_open = window.open;
+  HotbarContentsIo io{settings, placement, window.open};
+  toolkit::show_area(id, {bar.x0, bar.y0, bar.x1, bar.y1}, [&] {
+    toolkit::Painter painter;
+    paint_hotbar_frame(painter, bar, settings, frame.colours);
+    if (contents) contents(io);
+  });
+  context.data().insert_temp(size_key, placement.size);
+
+  // The tools window.
+  const toolkit::PointerState pointer = toolkit::pointer_state();
+  bool drawn = false;
+  SurfaceRect drawn_rect;
+  bool close = false, moved = false;
+  std::array<float, 2> moved_to{0, 0};
+  if (window.open) {
+    const ToolsWindowPlacement place = place_tools_window(
+        frame.screen, bar, settings.dock, window.placed ? std::optional(window.corner) : std::nullopt);
+    const float w = place.width + 28;
+    const float h = std::min(480.0f, std::max(120.0f, frame.screen.y1 - place.corner[1] - 12));
+    drawn_rect = {place.corner[0], place.corner[1], place.corner[0] + w, place.corner[1] + h};
+    toolkit::show_area("hotbar-tools-window", {drawn_rect.x0, drawn_rect.y0, drawn_rect.x1, drawn_rect.y1}, [&] {
+      toolkit::Painter painter;
+      const toolkit::PaintRect r{drawn_rect.x0, drawn_rect.y0, drawn_rect.x1, drawn_rect.y1};
+      painter.shadow_rect({r.x0, r.y0 + 6, r.x1, r.y1 + 6},
+                          toolkit::Color32{0, 0, 0, static_cast<std::uint8_t>(frame.colours.dark ? 120 : 35)}, 20);
+      painter.fill_rounded_rect(r, 10, frame.colours.fifth);
+      painter.stroke_rounded_rect(r, 10, 1, frame.colours.sixth);
+      painter.text(r.x0 + 14, r.y0 + 12, "Hotbar tools", 14, frame.colours.seventh);
+      const toolkit::SurfaceResponse x =
+          toolkit::sense_surface("hotbar-tools-close", {r.x1 - 30, r.y0 + 8, r.x1 - 10, r.y0 + 28});
+      painter.line({r.x1 - 25, r.y0 + 13}, {r.x1 - 15, r.y0 + 23}, 1.5f, frame.colours.seventh);
+      painter.line({r.x1 - 15, r.y0 + 13}, {r.x1 - 25, r.y0 + 23}, 1.5f, frame.colours.seventh);
+      if (x.drag_stopped && x.hovered) close = true;
+      ToolsWindowIo wio{place.width, settings};
+      if (window_contents) window_contents(wio);
+      close = close || wio.close;
+      moved = wio.moved;
+      moved_to = wio.moved_to;
+    });
+    drawn = true;
+    window.corner = moved ? moved_to : place.corner;
+  }
+  ToolsWindowClose closing;
+  closing.was_open = was_open;
+  closing.toggled_now = io.toggled;
+  closing.drawn = drawn;
+  closing.pointer_pressed = std::any_of(pointer.pressed.begin(), pointer.pressed.end(), [](bool b) { return b; });
+  closing.pointer = pointer.position;
+  closing.window = drawn_rect;
+  closing.escape = window.open && pointer.key_escape_pressed;
+  closing.contents_closed = close;
+  if (window.open && tools_window_closes(closing)) {
+    window.open = false;
+    window.placed = false;
+  }
+  window.placed = window.open && (window.placed || moved);
+  return io.run;
+}
+
+}  // namespace pdfdrell::ui::canvas

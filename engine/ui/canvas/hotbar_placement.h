@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/ui/canvas/page_transforms.h"
+#include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/painter.h"
 
 namespace pdfdrell::ui::canvas {
@@ -86,5 +87,52 @@ struct HotbarColours {
 };
 void paint_hotbar_frame(toolkit::Painter& painter, const SurfaceRect& rect,
                         const HotbarSettings& settings, const HotbarColours& colours);
+
+// The "Hotbar tools" window's state (not persisted).
+struct HotbarToolsWindow {
+  bool open = false;
+  bool placed = false;  // the user moved it
+  std::array<float, 2> corner{0, 0};
+};
+
+// One frame of the hotbar over a document view.
+struct HotbarFrame {
+  SurfaceRect view;
+  SurfaceRect screen;
+  bool second_pane = false;
+  // Read mode, full screen or a hidden interface: nothing is drawn.
+  bool suppressed = false;
+  std::optional<float> leftmost_page;
+  HotbarColours colours;
+};
+
+// Draws the hotbar's buttons inside its area. It may change the settings,
+// open or close the tools window (setting `toggled`) and name a command to
+// run.
+struct HotbarContentsIo {
+  HotbarSettings& settings;
+  const HotbarPlacement& placement;
+  bool& window_open;
+  bool toggled = false;
+  std::optional<std::string> run;
+};
+using HotbarContents = std::function<void(HotbarContentsIo&)>;
+// Draws the tools window's contents: its width; it may ask to close the
+// window or report that the user moved it.
+struct ToolsWindowIo {
+  float width = 0;
+  HotbarSettings& settings;
+  bool close = false;
+  bool moved = false;
+  std::array<float, 2> moved_to{0, 0};
+};
+using ToolsWindowContents = std::function<void(ToolsWindowIo&)>;
+
+// The hotbar and its window for one frame; the command a button asked to
+// run, for the caller to run after the settings are stored back.
+std::optional<std::string> show_hotbar(toolkit::Context& context, const HotbarFrame& frame,
+                                       HotbarSettings& settings, HotbarToolsWindow& window,
+                                       const HotbarContents& contents,
+                                       const ToolsWindowContents& window_contents);
 
 }  // namespace pdfdrell::ui::canvas

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "engine/ui/toolkit/headless.h"
+
 namespace pdfdrell::ui::canvas {
 namespace {
 
@@ -91,6 +93,109 @@ TEST(CropGeometry, HandlesPillsAndCommit) {
   EXPECT_TRUE(offers_remove_crop(cropped, {10, 10, 90, 90}));
   EXPECT_EQ(commit_kind(cropped, {0, 0, 100, 100}), CropCommit::RemoveCrop);
   EXPECT_EQ(commit_kind(cropped, {10, 10, 90, 90}), CropCommit::Nothing);
+}
+
+}  // namespace
+}  // namespace pdfdrell::ui::canvas
+
+namespace pdfdrell::ui::canvas {
+namespace {
+
+// The overlay over a page at (0, 0)-(600, 500) under headless passes.
+struct CropOverlay : ::testing::Test {
+  toolkit::HeadlessPasses passes{800, 600};
+  CropState state;
+  CropImage image;
+  const SurfaceRect page{0, 0, 600, 500};
+
+  void SetUp() override {
+    image.bounds = {100, 100, 200, 200};  // screen 200..400 x 300..400
+    state.mode = CropMode::Idle;
+    state.page = 1;
+    state.image = 2;
+    state.crop = image.bounds;
+  }
+  bool frame(CropPointer pointer) {
+    passes.begin();
+    bool shown = false;
+    toolkit::show_area("crop-test", {0, 0, 800, 600}, [&] {
+      shown = show_image_crop_overlay(kMapping, page, pointer, state, image, 7);
+    });
+    passes.end();
+    return shown;
+  }
+  void press(std::array<float, 2> at) {
+    passes.set_pointer(at);
+    frame({at});
+    passes.set_pointer(at, true);
+    CropPointer p{at};
+    p.pressed = true;
+    frame(p);
+    passes.set_pointer(at, false);
+    CropPointer up{at};
+    up.released = true;
+    frame(up);
+  }
+};
+
+TEST_F(CropOverlay, DragThenDoneLeavesACrop) {
+  // Drag the bottom-right handle 50 points left.
+  passes.set_pointer(std::array<float, 2>{400, 400});
+  CropPointer start{std::array<float, 2>{400, 400}};
+  start.drag_started = true;
+  start.pressed = true;
+  EXPECT_TRUE(frame(start));
+  EXPECT_EQ(state.mode, CropMode::Dragging);
+  EXPECT_EQ(state.cursor, CropCursor::ResizeNwSe);
+  frame({std::array<float, 2>{350, 400}});
+  CropPointer release{std::array<float, 2>{350, 400}};
+  release.released = true;
+  frame(release);
+  EXPECT_EQ(state.mode, CropMode::Idle);
+  EXPECT_NEAR(state.crop.x1, 175, 1e-4);
+  ASSERT_GE(state.pills.size(), 3u);  // the frame differs: Remove Crop is offered
+  const SurfaceRect done = state.pills[0];
+  press({(done.x0 + done.x1) / 2, (done.y0 + done.y1) / 2});
+  EXPECT_EQ(state.mode, CropMode::Ended);
+  ASSERT_TRUE(state.commit);
+  EXPECT_FALSE(state.commit->remove);
+  EXPECT_EQ(state.commit->page, 1u);
+  EXPECT_NEAR(state.commit->rect.x1, 175, 1e-4);
+  EXPECT_FALSE(frame({}));  // cropping is over
+}
+
+TEST_F(CropOverlay, UntouchedFrameOffersNoRemoveAndDoneStoresNothing) {
+  frame({});
+  EXPECT_EQ(state.pills.size(), 2u);
+  const SurfaceRect done = state.pills[0];
+  press({(done.x0 + done.x1) / 2, (done.y0 + done.y1) / 2});
+  EXPECT_EQ(state.mode, CropMode::Ended);
+  EXPECT_FALSE(state.commit);
+}
+
+TEST_F(CropOverlay, RemoveCropThenDoneRemovesTheCrop) {
+  image.cropped = true;
+  image.clip = engine::OpRect{120, 120, 180, 180};
+  state.crop = *image.clip;
+  frame({});
+  ASSERT_EQ(state.pills.size(), 3u);
+  const SurfaceRect reset = state.pills[2];
+  press({(reset.x0 + reset.x1) / 2, (reset.y0 + reset.y1) / 2});
+  EXPECT_EQ(state.crop, image.bounds);
+  EXPECT_EQ(state.mode, CropMode::Idle);
+  const SurfaceRect done = state.pills[0];
+  press({(done.x0 + done.x1) / 2, (done.y0 + done.y1) / 2});
+  ASSERT_TRUE(state.commit);
+  EXPECT_TRUE(state.commit->remove);
+}
+
+TEST_F(CropOverlay, APressElsewhereCommitsAndClearsTheSelection) {
+  state.crop = {120, 120, 180, 180};
+  press({50, 50});
+  EXPECT_EQ(state.mode, CropMode::None);
+  EXPECT_TRUE(state.selection_cleared);
+  ASSERT_TRUE(state.commit);
+  EXPECT_EQ(state.commit->rect, (engine::OpRect{120, 120, 180, 180}));
 }
 
 }  // namespace

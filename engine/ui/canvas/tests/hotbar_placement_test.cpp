@@ -93,3 +93,51 @@ TEST(HotbarPlacement, ToolsWindowCloses) {
 
 }  // namespace
 }  // namespace pdfdrell::ui::canvas
+
+#include "engine/ui/toolkit/headless.h"
+
+namespace pdfdrell::ui::canvas {
+namespace {
+
+TEST(HotbarFrame, DrawsContentsRemembersSizeAndReturnsTheCommand) {
+  toolkit::HeadlessPasses passes(1000, 700);
+  toolkit::Context context;
+  HotbarFrame frame;
+  frame.view = kView;
+  frame.screen = {0, 0, 1000, 700};
+  HotbarSettings settings;
+  settings.dock = HotbarDock::Right;
+  HotbarToolsWindow window;
+  int calls = 0;
+  std::optional<std::array<float, 2>> corner;
+  const HotbarContents contents = [&](HotbarContentsIo& io) {
+    ++calls;
+    corner = io.placement.corner;
+    io.window_open = true;
+    io.toggled = true;
+    io.run = "view.zoom_in";
+  };
+  passes.begin();
+  const auto run = show_hotbar(context, frame, settings, window, contents, {});
+  passes.end();
+  EXPECT_EQ(run, "view.zoom_in");
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(settings.vertical);  // the dock decides the direction
+  // Docked right: the right edge of the allowed rectangle, centred.
+  EXPECT_EQ(corner, (std::array<float, 2>{890 - 46, 60 + (580 - 220) / 2.0f}));
+  const auto remembered = context.data().get_temp<std::array<float, 2>>("quick-bar/size");
+  EXPECT_EQ(remembered, (std::array<float, 2>{46, 220}));
+  EXPECT_TRUE(window.open);  // opened by the hotbar this frame
+
+  // Suppressed (read mode, full screen, hidden interface): nothing at all.
+  frame.suppressed = true;
+  calls = 0;
+  passes.begin();
+  EXPECT_FALSE(show_hotbar(context, frame, settings, window, contents, {}));
+  passes.end();
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(window.open);
+}
+
+}  // namespace
+}  // namespace pdfdrell::ui::canvas
