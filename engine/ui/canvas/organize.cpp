@@ -340,12 +340,13 @@ void BasicPageOrganizer::show_grid(const OrganizeGridFrame& frame, PaintRect are
         tab.organize.last_press_time = frame.now;
         if (double_click) {
           out.open_page = page;
-        } else if (!(selected && !pointer.shift && !pointer.ctrl)) {
+        } else if (!(selected && !pointer.shift && !pointer.ctrl && frame.may_reorganize)) {
           tab.click_select_page(page, pointer.shift, pointer.ctrl, false);
         }
         if (frame.may_reorganize && pointer.position) {
           GridPageDrag drag;
           drag.origin = *pointer.position;
+          if (selected && !pointer.shift && !pointer.ctrl && !double_click) drag.select_on_release = page;
           drag.pages = tab.pages_to_act_on();
           if (std::find(drag.pages.begin(), drag.pages.end(), page) == drag.pages.end()) drag.pages = {page};
           tab.organize.drag = std::move(drag);
@@ -393,6 +394,8 @@ void BasicPageOrganizer::show_grid(const OrganizeGridFrame& frame, PaintRect are
       if (frame.drag_released || !pointer.down[0]) {
         if (drag->moving && slot) {
           tab.pending_edit = engine::EditOp(engine::ops::MovePages{drag->pages, *slot});
+        } else if (!drag->moving && drag->select_on_release) {
+          tab.click_select_page(*drag->select_on_release, false, false, false);
         }
         tab.organize.drag.reset();
       }

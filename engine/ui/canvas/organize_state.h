@@ -30,6 +30,9 @@ struct GridPageDrag {
   std::vector<std::uint64_t> pages;
   std::array<float, 2> origin{0, 0};
   bool moving = false;  // past the distance that makes a press a drag
+  // A press on a page already selected, without modifiers: released
+  // without moving, it selects that page alone.
+  std::optional<std::uint64_t> select_on_release;
 };
 
 struct OrganizeState {

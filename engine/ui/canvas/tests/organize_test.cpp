@@ -256,6 +256,21 @@ TEST_F(OrganizeFrame, GridAsksForThumbnailsAndOpensADoubleClickedPage) {
   EXPECT_EQ(tab.current_page, 2u);
 }
 
+TEST_F(OrganizeFrame, AClickOnASelectedPageSelectsItAloneUnlessItDrags) {
+  tab.page_selection = {0, 2};
+  frame();
+  const std::array<float, 2> at{16 + 2 * (190 + 28) + 95, 40 + 16 + 140};
+  passes.set_pointer(at);
+  frame();
+  passes.set_pointer(at, true);
+  frame();
+  EXPECT_EQ(tab.page_selection, (std::set<std::uint64_t>{0, 2}));  // kept for a drag
+  passes.set_pointer(at, false);
+  frame();
+  EXPECT_EQ(tab.page_selection, (std::set<std::uint64_t>{2}));
+  EXPECT_FALSE(tab.pending_edit);
+}
+
 TEST_F(OrganizeFrame, DraggingAPageLeavesAMove) {
   frame();
   const std::array<float, 2> from{16 + 95, 40 + 16 + 140};
