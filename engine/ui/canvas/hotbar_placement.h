@@ -114,7 +114,7 @@ struct HotbarContentsIo {
   const HotbarPlacement& placement;
   bool& window_open;
   bool toggled = false;
-  std::optional<std::string> run;
+  std::optional<std::string> run{};
 };
 using HotbarContents = std::function<void(HotbarContentsIo&)>;
 // Draws the tools window's contents: its width; it may ask to close the

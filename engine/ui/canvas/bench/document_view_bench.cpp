@@ -105,7 +105,11 @@ void DocumentViewFrameFiftyThumbnails(benchmark::State& state) {
   toolkit::Context context;
   auto uploader = std::make_shared<CountingUploader>();
   context.set_textures(uploader);
-  context.set_window({0, 0, 1500, 1000, 1, false, false, true, false});
+  toolkit::WindowInfo info;
+  info.width = 1500;
+  info.height = 1000;
+  info.focused = true;
+  context.set_window(info);
 
   panes::DocTab tab;
   tab.document_id = *id;

@@ -216,7 +216,11 @@ struct OrganizeFrame : ::testing::Test {
     session = engine.find(*id);
     tab.document_id = *id;
     tab.organize_view_shown = true;
-    window.context.set_window({0, 0, 1000, 800, 1, false, false, true, false});
+    toolkit::WindowInfo info;
+    info.width = 1000;
+    info.height = 800;
+    info.focused = true;
+    window.context.set_window(info);
   }
   void frame() {
     window.context.set_pass_number(window.context.pass_number() + 1);
