@@ -9,6 +9,14 @@ InterpreterSettings build_interpreter_settings(const RenderOptions& options) {
   s.decode_limit = options.decode_limit.value_or(kDefaultDecodeLimit);
   s.reading_colors = options.reading_colors;
   s.font_fallback = options.font_fallback;
+  // The interpreter's own faces answer whatever the fallback leaves open.
+  s.font_resolver = std::make_shared<const FontResolver>(make_cjk_fallback_resolver({}, options.font_fallback));
+  s.print_font_resolver = options.font_fallback
+                              ? std::make_shared<const FontResolver>(make_cjk_fallback_resolver({}, false))
+                              : s.font_resolver;
+  s.hidden_layers = options.hidden_layers;
+  s.print_hidden_layers = options.print_hidden_layers;
+  s.hide_comments = options.hide_comments;
   return s;
 }
 

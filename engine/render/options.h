@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/base/bytes.h"
+#include "engine/cos/object_id.h"
 #include "engine/render/reading.h"
+#include "engine/render/system_font/cjk_fallback.h"
 
 namespace pdfdrell::render {
 
@@ -23,6 +25,16 @@ struct RenderOptions {
   bool transparent_background = false;
   bool enforce_scale_limit = false;  // else a scale past the limits is reduced silently
   bool font_fallback = true;
+  // Layer (optional content group) visibility. Absent: the document's
+  // default configuration decides. Present: exactly the groups listed are
+  // hidden and every other group of the document is shown; the engine
+  // passes the layers of the structure report whose `visible` is false.
+  std::optional<std::vector<cos::ObjectId>> hidden_layers;
+  // The same for print requests, when it differs from the screen's.
+  std::optional<std::vector<cos::ObjectId>> print_hidden_layers;
+  // Annotations other than form-field widgets (comments, markup, stamps,
+  // links' appearances) are left out of the drawing.
+  bool hide_comments = false;
 };
 
 // Cloned out of a session for a render or text job.
@@ -38,6 +50,15 @@ struct InterpreterSettings {
   std::uint64_t decode_limit = kDefaultDecodeLimit;  // also each job's allocation budget
   std::optional<ReadingParams> reading_colors;
   bool font_fallback = true;
+  // Asked for the fonts a document does not embed: the CJK fallback around
+  // the interpreter's own faces, with the options' system-font switch.
+  std::shared_ptr<const FontResolver> font_resolver;
+  // Print requests draw with fallback off, as the printed page must not
+  // depend on the fonts of this machine.
+  std::shared_ptr<const FontResolver> print_font_resolver;
+  std::optional<std::vector<cos::ObjectId>> hidden_layers;
+  std::optional<std::vector<cos::ObjectId>> print_hidden_layers;
+  bool hide_comments = false;
 };
 
 InterpreterSettings build_interpreter_settings(const RenderOptions& options);

@@ -124,6 +124,13 @@ PageJobOutcome image_job(const ParsedRender& parsed, const RenderContext& contex
     const ReadingParams& r = *context.settings.reading_colors;
     draw.reading = detail::ReadingColours{r.text, r.background, r.only_black, r.line_art};
   }
+  // Print requests: fonts of this machine are not asked, and optional
+  // content is judged for printing with the print layer switches if given.
+  draw.print = request.is_print();
+  draw.font_resolver = (draw.print ? context.settings.print_font_resolver : context.settings.font_resolver).get();
+  draw.hidden_layers = draw.print && context.settings.print_hidden_layers ? context.settings.print_hidden_layers
+                                                                          : context.settings.hidden_layers;
+  draw.hide_comments = context.settings.hide_comments;
   if (context.collector) {
     draw.sink = collect;
     draw.sink_user = context.collector.get();

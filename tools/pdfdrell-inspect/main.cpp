@@ -6,6 +6,7 @@
 //                         [--set-info KEY=VALUE]...
 //                         [--encrypt LEVEL [--user U] [--owner O] | --decrypt]
 //   pdfdrell-inspect render FILE PAGE [--password P] [--scale S] -o OUT.png
+//   pdfdrell-inspect report FILE [--password P]
 //
 // Whatever the file holds, the probe answers with JSON or with the engine's
 // error text and exit status 1; it never crashes.
@@ -19,6 +20,7 @@
 
 #include "tools/pdfdrell-inspect/commands.h"
 #include "tools/pdfdrell-inspect/render_command.h"
+#include "tools/pdfdrell-inspect/report_command.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ constexpr std::string_view kUsage =
     "  render FILE PAGE [--password P] [--scale S] -o OUT.png\n"
     "                             draw page PAGE (from 1) at S pixels per point\n"
     "                             (default 1) into a PNG over white\n"
+    "  report FILE [--password P] the document structure report as JSON\n"
     "\n"
     "options:\n"
     "  --password P         the user or owner password of an encrypted file\n"
@@ -180,7 +183,7 @@ Command parse(const std::vector<std::string_view>& args) {
     if (positional.size() != 3) throw UsageError{"render takes FILE and PAGE"};
     if (!has_out) throw UsageError{"render needs -o OUT.png"};
     command.render.page = positional[2];
-  } else if (command.name == "info" || command.name == "walk") {
+  } else if (command.name == "info" || command.name == "walk" || command.name == "report") {
     if (positional.size() != 2) throw UsageError{command.name + " takes one FILE"};
     if (command.save.mode != Mode::Auto || !command.save.set_info.empty()) {
       throw UsageError{"--full, --incremental and --set-info are options of save"};
@@ -188,7 +191,7 @@ Command parse(const std::vector<std::string_view>& args) {
     if (command.security_options) {
       throw UsageError{"--encrypt, --decrypt, --user and --owner are options of save"};
     }
-    if (command.name == "info" && command.walk.content) {
+    if (command.name != "walk" && command.walk.content) {
       throw UsageError{"--content is an option of walk"};
     }
   } else {
@@ -216,6 +219,7 @@ int run(const std::vector<std::string_view>& args) {
   if (command.name == "info") return run_info(command.common, std::cout, std::cerr);
   if (command.name == "walk") return run_walk(command.common, command.walk, std::cout, std::cerr);
   if (command.name == "render") return run_render(command.common, command.render, std::cerr);
+  if (command.name == "report") return run_report(command.common, std::cout, std::cerr);
   return run_save(command.common, command.save, std::cout, std::cerr);
 }
 

@@ -71,7 +71,7 @@ bool holds_action(const ObjectSource& source, const cos::Object& value) {
     return false;
   }
   if (const cos::Array* array = object.as_array()) {
-    return std::any_of(array->begin(), array->end(), is_action);
+    return any_element_dictionary_matches(*array, source, [](const cos::Dictionary& d) { return d.contains("S"); });
   }
   return false;
 }

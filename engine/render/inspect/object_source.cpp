@@ -10,6 +10,7 @@
 #include "engine/cos/document/open.h"
 #include "engine/cos/document/xref.h"
 #include "engine/cos/stream_decode.h"
+#include "engine/render/inspect/object_view.h"
 
 namespace pdfdrell::render {
 
@@ -199,23 +200,6 @@ Expected<PageFonts, SourceError> ObjectSource::get_page_fonts(ObjectId page) con
 
 namespace {
 
-// Objects nested deeper than this are not handed to inspection.
-constexpr int kMaxNesting = 128;
-
-bool within_nesting(const cos::Object& object, int depth) {
-  if (depth > kMaxNesting) return false;
-  if (const cos::Array* array = object.as_array()) {
-    for (const cos::Object& element : *array) {
-      if (!within_nesting(element, depth + 1)) return false;
-    }
-  } else if (const cos::Dictionary* dictionary = object.any_dictionary()) {
-    for (const cos::DictionaryEntry& entry : *dictionary) {
-      if (!within_nesting(entry.value, depth + 1)) return false;
-    }
-  }
-  return true;
-}
-
 Expected<ByteVector, SourceError> decode_with(const cos::Document& document,
                                               const cos::Stream& stream, std::uint64_t limit) {
   const cos::DecodingStream decoding = cos::stream_for_decoding(document, stream);
@@ -234,46 +218,47 @@ cos::Credential credential_of(std::optional<ByteSpan> password) {
 // --- the strict source ---------------------------------------------------------
 
 CosObjectSource::CosObjectSource(cos::Document document)
-    : document_(std::move(document)), numbers_(document_.object_numbers()) {
-  entries_.resize(numbers_.size());
-}
+    : view_(std::make_unique<ObjectView>(ObjectView::lenient(std::move(document)))) {}
+
+CosObjectSource::CosObjectSource(ObjectView view) : view_(std::make_unique<ObjectView>(std::move(view))) {}
+
+CosObjectSource::~CosObjectSource() = default;
+
+const cos::Dictionary& CosObjectSource::trailer() const { return view_->trailer(); }
+
+bool CosObjectSource::load_failed() const noexcept { return view_->failed(); }
+
+const cos::Document& CosObjectSource::document() const noexcept { return view_->document(); }
 
 bool CosObjectSource::generation_matches(ObjectId id) const {
-  if (const cos::ObjectEntry* entry = document_.find_entry(id.number)) {
+  const cos::Document& document = view_->document();
+  if (const cos::ObjectEntry* entry = document.find_entry(id.number)) {
     return entry->generation == id.generation;
   }
-  if (!document_.xref_index) return false;
-  const cos::XrefEntry entry = cos::xref_lookup(*document_.xref_index, id.number, document_.file());
+  if (!document.xref_index) return false;
+  const cos::XrefEntry entry = cos::xref_lookup(*document.xref_index, id.number, document.file());
   if (entry.is_in_object_stream()) return id.generation == 0;
   return entry.generation == id.generation;
 }
 
 Expected<const cos::Object*, SourceError> CosObjectSource::get_object(ObjectId id) const {
-  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), id.number);
-  if (it == numbers_.end() || *it != id.number || !generation_matches(id)) {
+  const std::vector<std::uint32_t>& numbers = view_->numbers();
+  auto it = std::lower_bound(numbers.begin(), numbers.end(), id.number);
+  if (it == numbers.end() || *it != id.number || !generation_matches(id)) {
     return make_unexpected(SourceError::not_found(id));
   }
-  std::optional<cos::SharedObject>& entry = entries_[static_cast<std::size_t>(it - numbers_.begin())];
-  if (!entry) {
-    auto loaded = cos::load_object_checked(document_, id.number);
-    if (loaded && *loaded && within_nesting(**loaded, 0)) {
-      entry = std::move(*loaded);
-    } else {
-      entry = cos::SharedObject();
-      load_failed_ = true;
-    }
-  }
-  if (!*entry) return make_unexpected(SourceError::not_found(id));
-  return entry->get();
+  const cos::Object* object = view_->get(id.number);
+  if (!object) return make_unexpected(SourceError::not_found(id));
+  return object;
 }
 
 bool CosObjectSource::is_encrypted() const {
-  return document_.read_security != nullptr || document_.trailer.contains("Encrypt");
+  return view_->document().read_security != nullptr || view_->trailer().contains("Encrypt");
 }
 
 Expected<ByteVector, SourceError> CosObjectSource::decode_stream(const cos::Stream& stream,
                                                                  std::uint64_t limit) const {
-  return decode_with(document_, stream, limit);
+  return decode_with(view_->document(), stream, limit);
 }
 
 // --- the tolerant source -------------------------------------------------------
@@ -315,9 +300,9 @@ Expected<ByteVector, SourceError> ReaderObjectSource::decode_stream(const cos::S
 
 Expected<std::unique_ptr<CosObjectSource>, std::string> open_for_inspection(
     std::shared_ptr<const ByteVector> bytes, std::optional<ByteSpan> password) {
-  auto document = cos::open_document(std::move(bytes), credential_of(password), kInspectDecodeLimit);
-  if (!document) return make_unexpected(document.error().message());
-  return std::make_unique<CosObjectSource>(std::move(*document));
+  auto view = ObjectView::open(std::move(bytes), password);
+  if (!view) return make_unexpected(std::move(view.error()));
+  return std::make_unique<CosObjectSource>(std::move(*view));
 }
 
 Expected<std::unique_ptr<ReaderObjectSource>, std::string> open_reader_source(

@@ -29,6 +29,7 @@
 
 namespace pdfdrell::render {
 
+class ObjectView;
 using cos::ObjectId;
 
 // "Null", "Boolean", "Integer", "Real", "Name", "String", "Array",
@@ -114,19 +115,22 @@ class ObjectSource {
   virtual Expected<const cos::Object*, SourceError> follow(ObjectId id) const = 0;
 };
 
-// Over the own object model, strict: see the header comment.
+// Over the own object model, strict: see the header comment. The objects
+// are those of an ObjectView: converted on first use.
 class CosObjectSource final : public ObjectSource {
  public:
   explicit CosObjectSource(cos::Document document);
+  explicit CosObjectSource(ObjectView view);
+  ~CosObjectSource() override;
 
-  const cos::Dictionary& trailer() const override { return document_.trailer; }
+  const cos::Dictionary& trailer() const override;
   Expected<const cos::Object*, SourceError> get_object(ObjectId id) const override;
   bool is_encrypted() const override;
   Expected<ByteVector, SourceError> decode_stream(const cos::Stream& stream,
                                                   std::uint64_t limit) const override;
-  bool load_failed() const noexcept override { return load_failed_; }
+  bool load_failed() const noexcept override;
 
-  const cos::Document& document() const noexcept { return document_; }
+  const cos::Document& document() const noexcept;
 
  protected:
   Expected<const cos::Object*, SourceError> follow(ObjectId id) const override {
@@ -136,11 +140,7 @@ class CosObjectSource final : public ObjectSource {
  private:
   bool generation_matches(ObjectId id) const;
 
-  cos::Document document_;
-  std::vector<std::uint32_t> numbers_;  // sorted, parallel to entries_
-  // Unloaded (absent), loaded, or empty for good after a failure (null).
-  mutable std::vector<std::optional<cos::SharedObject>> entries_;
-  mutable bool load_failed_ = false;
+  std::unique_ptr<ObjectView> view_;
 };
 
 // Over the own object model, tolerant: see the header comment.
@@ -168,8 +168,9 @@ class ReaderObjectSource final : public ObjectSource {
 // makes them read-only.
 inline constexpr std::uint64_t kInspectDecodeLimit = 268435456;
 
-// Opens document bytes for strict inspection; the object model's error text
-// when they do not open.
+// Opens document bytes for strict inspection (an ObjectView); the object
+// model's error text when they do not open, or "the structure requires
+// compatibility repair".
 Expected<std::unique_ptr<CosObjectSource>, std::string> open_for_inspection(
     std::shared_ptr<const ByteVector> bytes, std::optional<ByteSpan> password);
 

@@ -12,11 +12,14 @@
 #include "engine/base/expected.h"
 #include "engine/render/geometry.h"
 #include "engine/render/inspect/report.h"
+#include "engine/render/system_font/font_substitution.h"
 
 namespace pdfdrell::render {
 
-Expected<DocumentReport, OverviewError> read_document_overview(std::shared_ptr<const ByteVector> bytes,
-                                                               std::optional<std::string_view> password,
-                                                               const FontSubstitutionFn& font_substitution = {});
+// The fonts inventory explains substitutions with the font subsystem's
+// decision unless another one is given.
+Expected<DocumentReport, OverviewError> read_document_overview(
+    std::shared_ptr<const ByteVector> bytes, std::optional<std::string_view> password,
+    const FontSubstitutionFn& font_substitution = font_substitution_decision());
 
 }  // namespace pdfdrell::render

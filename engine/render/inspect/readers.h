@@ -43,6 +43,18 @@ BudgetedText read_budgeted_text(const ObjectSource& source, const cos::Dictionar
 // The text of a budgeted read; nothing when absent or over budget.
 std::optional<std::string> text_of(BudgetedText text);
 
+// Whether any element of an array, resolved (or as it stands when resolving
+// fails), is a dictionary or a stream whose dictionary passes `test`.
+template <typename Test>
+bool any_element_dictionary_matches(const cos::Array& elements, const ObjectSource& source, Test&& test) {
+  for (const cos::Object& element : elements) {
+    auto resolved = source.dereference(element);
+    const cos::Object& value = resolved ? *resolved->object : element;
+    if (const cos::Dictionary* dictionary = value.any_dictionary(); dictionary && test(*dictionary)) return true;
+  }
+  return false;
+}
+
 // A four-element array (not resolved) as a normalised rectangle; zeros otherwise.
 Rect rect_of(const cos::Object& object);
 // The smaller and larger of two floats, a NaN losing to the other operand.

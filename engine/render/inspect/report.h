@@ -18,6 +18,7 @@
 #include "engine/render/inspect/fonts.h"
 #include "engine/render/inspect/layers.h"
 #include "engine/render/inspect/outline.h"
+#include "engine/render/system_font/font_substitution.h"
 
 namespace pdfdrell::render {
 
@@ -54,10 +55,10 @@ inline constexpr std::uint64_t kReportTextBudget = 16777216;
 inline constexpr std::size_t kMaxCustomInfo = 256;
 
 // Fills the report in place (its pages already set); never fails on content.
-// The font substitution decision comes from the font subsystem; without it
-// fonts are listed without substitutes.
+// The font substitution decision is the font subsystem's by default; an
+// empty function lists fonts without substitutes.
 void inspect_document(InspectContext& context, DocumentReport& report,
-                      const FontSubstitutionFn& font_substitution = {});
+                      const FontSubstitutionFn& font_substitution = font_substitution_decision());
 
 // The entries of an Info dictionary other than the standard ones, in stored
 // order, at most 256: (key, trimmed String value).

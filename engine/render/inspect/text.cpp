@@ -134,11 +134,11 @@ std::optional<std::string> budgeted(std::string_view bytes, std::uint64_t& budge
 
 }  // namespace
 
-std::optional<std::string> budgeted_lossy_text(std::string_view bytes, std::uint64_t& budget) {
+std::optional<std::string> decode_utf8_within_budget(std::string_view bytes, std::uint64_t& budget) {
   return budgeted(bytes, budget, &lossy_utf8);
 }
 
-std::optional<std::string> budgeted_string_text(std::string_view bytes, std::uint64_t& budget) {
+std::optional<std::string> decode_text_within_budget(std::string_view bytes, std::uint64_t& budget) {
   return budgeted(bytes, budget, &pdf_string_text);
 }
 

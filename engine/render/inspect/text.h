@@ -29,12 +29,21 @@ std::string_view trim_white_space(std::string_view text) noexcept;
 // Removes NUL characters from both ends.
 std::string_view trim_nul(std::string_view text) noexcept;
 
-// The bytes of a Name as text, charged to `budget`: nothing and no charge
-// when the raw bytes alone do not fit; nothing with the raw length charged
-// when the decoded text does not fit; otherwise the larger length is charged.
-std::optional<std::string> budgeted_lossy_text(std::string_view bytes, std::uint64_t& budget);
+// Bytes decoded as UTF-8 (each invalid sequence replaced), charged to the
+// report's allowance: nothing and no charge when the raw bytes alone do not
+// fit; nothing with the raw length charged when the decoded text does not
+// fit; otherwise the larger of the two lengths is charged.
+std::optional<std::string> decode_utf8_within_budget(std::string_view bytes, std::uint64_t& budget);
 // The same for the bytes of a String, decoded as a PDF text string.
-std::optional<std::string> budgeted_string_text(std::string_view bytes, std::uint64_t& budget);
+std::optional<std::string> decode_text_within_budget(std::string_view bytes, std::uint64_t& budget);
+
+// The names the inspection steps call them by.
+inline std::optional<std::string> budgeted_lossy_text(std::string_view bytes, std::uint64_t& budget) {
+  return decode_utf8_within_budget(bytes, budget);
+}
+inline std::optional<std::string> budgeted_string_text(std::string_view bytes, std::uint64_t& budget) {
+  return decode_text_within_budget(bytes, budget);
+}
 
 // The first `characters` characters of UTF-8 text (all of it when shorter).
 std::string_view first_characters(std::string_view text, std::size_t characters) noexcept;

@@ -9,10 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/ui/toolkit/textures.h"
 #include "engine/ui/toolkit/type_data.h"
 
 namespace pdfdrell::ui::toolkit {
@@ -100,6 +102,17 @@ class Context {
   // Per-type and keyed data of the window, shared by the copies of this context.
   TypeData& data() const { return *data_; }
 
+  // Texture upload and release; absent until the shell (or a test) sets one.
+  const std::shared_ptr<TextureUploader>& textures() const { return textures_; }
+  void set_textures(std::shared_ptr<TextureUploader> uploader) { textures_ = std::move(uploader); }
+  // Nothing without an uploader or when it refuses the image.
+  std::optional<Texture> load_texture(std::string name, std::uint32_t width, std::uint32_t height,
+                                      std::span<const std::uint32_t> pixels) {
+    return toolkit::load_texture(textures_, std::move(name), width, height, pixels);
+  }
+  // The largest texture side; 0 without an uploader.
+  std::uint32_t max_texture_side() const { return textures_ ? textures_->max_texture_side() : 0; }
+
   // The shell's side.
   void set_repaint_signal(std::shared_ptr<RepaintSignal> signal) { repaint_ = std::move(signal); }
   void set_window(const WindowInfo& info) { window_ = info; }
@@ -110,6 +123,7 @@ class Context {
   std::shared_ptr<RepaintSignal> repaint_;
   std::vector<ViewportCommand> commands_;
   std::vector<std::string> dropped_files_;
+  std::shared_ptr<TextureUploader> textures_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
   std::shared_ptr<TypeData> data_ = std::make_shared<TypeData>();

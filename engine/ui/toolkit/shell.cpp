@@ -98,6 +98,7 @@ class Session {
   ImGuiContext* imgui_ = nullptr;
   bool renderer_started_ = false;
   Context context_;
+  std::shared_ptr<GlTextureUploader> textures_;
   std::optional<Storage> storage_;
   std::unique_ptr<App> app_;
   RendererInfo renderer_info_;
@@ -154,6 +155,8 @@ Expected<void, ShellError> Session::start(std::string_view app_name) {
   GLint max_texture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
   renderer_info_.max_texture_side = max_texture;
+  textures_ = std::make_shared<GlTextureUploader>(static_cast<std::uint32_t>(std::max(0, max_texture)));
+  context_.set_textures(textures_);
 
   if (options_.renderer == Renderer::Gpu) {
     AdapterInfo adapter;
@@ -468,6 +471,10 @@ void Session::teardown() {
   // goes away so that their requests do nothing.
   context_.repaint_signal()->close();
   app_.reset();
+  // Textures still held elsewhere are let go without GL calls once the
+  // context is gone.
+  if (textures_) textures_->close();
+  context_.set_textures(nullptr);
   if (renderer_started_) {
     if (options_.renderer == Renderer::Gpu) {
       ImGui_ImplOpenGL3_Shutdown();

@@ -8,6 +8,7 @@
 namespace pdfdrell::render::detail::mu {
 
 void install_content_reader() noexcept;  // first_instruction.cpp
+void install_font_hooks(fz_context* ctx) noexcept;  // font_hooks.cpp
 
 namespace {
 
@@ -129,6 +130,8 @@ fz_context* base_context() noexcept {
     fz_var(ctx);
     fz_try(ctx) { fz_register_document_handlers(ctx); }
     fz_catch(ctx) {}
+    // The font context, and with it the hooks, is shared by every clone.
+    install_font_hooks(ctx);
     install_content_reader();
     return ctx;
   }();

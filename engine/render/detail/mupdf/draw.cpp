@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/render/detail/mupdf/document_internal.h"
+#include "engine/render/detail/mupdf/font_hooks.h"
 #include "engine/render/detail/mupdf/recolour.h"
 
 namespace pdfdrell::render::detail {
@@ -24,8 +25,8 @@ fz_matrix to_fz(const PixelMatrix& m) {
 // No C++ object with a destructor lives in the shims' frames.
 
 int shim_record(fz_context* ctx, pdf_document* doc, int index, const PixelMatrix* ours,
-                fz_rect bounds, fz_cookie* cookie, fz_display_list** out,
-                char (&message)[256]) noexcept {
+                fz_rect bounds, int hide_comments, const char* usage, fz_cookie* cookie,
+                fz_display_list** out, char (&message)[256]) noexcept {
   pdf_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* dev = nullptr;
@@ -55,7 +56,12 @@ int shim_record(fz_context* ctx, pdf_document* doc, int index, const PixelMatrix
                                  c * m.a + d * m.c,       c * m.b + d * m.d,
                                  e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
       dev = fz_new_list_device(ctx, list);
-      pdf_run_page(ctx, page, dev, to_fz(combined), cookie);
+      if (hide_comments) {
+        pdf_run_page_contents_with_usage(ctx, page, dev, to_fz(combined), usage, cookie);
+        pdf_run_page_widgets_with_usage(ctx, page, dev, to_fz(combined), usage, cookie);
+      } else {
+        pdf_run_page_with_usage(ctx, page, dev, to_fz(combined), usage, cookie);
+      }
       fz_close_device(ctx, dev);
     }
   }
@@ -116,6 +122,7 @@ void shim_drop_list(fz_context* ctx, fz_display_list* list) noexcept {
 struct CachedList {
   std::uint64_t document = 0;
   std::size_t page = 0;
+  std::uint64_t variant = 0;  // layer switches, comments and usage
   PixelMatrix matrix;
   fz_display_list* list = nullptr;
 };
@@ -135,25 +142,43 @@ class ListCache {
   }
   // A new reference to the recording, or null.
   fz_display_list* find(fz_context* ctx, std::uint64_t document, std::size_t page,
-                        const PixelMatrix& matrix) {
+                        std::uint64_t variant, const PixelMatrix& matrix) {
     for (CachedList& e : entries_) {
-      if (e.document == document && e.page == page && same(e.matrix, matrix))
+      if (e.document == document && e.page == page && e.variant == variant && same(e.matrix, matrix))
         return fz_keep_display_list(ctx, e.list);
     }
     return nullptr;
   }
-  void add(fz_context* ctx, std::uint64_t document, std::size_t page, const PixelMatrix& matrix,
-           fz_display_list* list) {
+  void add(fz_context* ctx, std::uint64_t document, std::size_t page, std::uint64_t variant,
+           const PixelMatrix& matrix, fz_display_list* list) {
     if (entries_.size() == kEntries) {
       shim_drop_list(ctx, entries_.front().list);
       entries_.erase(entries_.begin());
     }
-    entries_.push_back({document, page, matrix, fz_keep_display_list(ctx, list)});
+    entries_.push_back({document, page, variant, matrix, fz_keep_display_list(ctx, list)});
   }
 
  private:
   std::vector<CachedList> entries_;
 };
+
+// What besides the page and matrix decides a recording: the comments switch,
+// the usage and the layer switches asked for (a recording is made right after
+// they are applied, under the same lock).
+std::uint64_t recording_variant(const DrawRequest& request) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](std::uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(request.hide_comments ? 1 : 0);
+  mix(request.print ? 1 : 0);
+  mix(request.hidden_layers ? 1 : 0);
+  if (request.hidden_layers) {
+    for (const cos::ObjectId& id : *request.hidden_layers) mix((std::uint64_t{id.number} << 16) | id.generation);
+  }
+  return h;
+}
 
 DrawOutcome failed(const mu::JobScope& scope, const char* message) {
   DrawOutcome out;
@@ -183,21 +208,27 @@ DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawReque
     char message[256] = {};
 
     thread_local ListCache cache;
+    const std::uint64_t variant = recording_variant(request);
     fz_display_list* list = request.reuse_recording
-                                ? cache.find(ctx, document.serial(), request.page, request.matrix)
+                                ? cache.find(ctx, document.serial(), request.page, variant, request.matrix)
                                 : nullptr;
     if (list == nullptr) {
       auto guard = document.lock(stop);
       if (!guard.owns_lock()) return {DrawOutcome::Kind::Cancelled, {}};
-      const int index = static_cast<int>(request.page);
-      if (!shim_record(ctx, document.doc(), index, &request.matrix, fz_rect_from_irect(box),
-                       &cookie, &list, message)) {
-        if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
-        return failed(scope, message);
+      apply_layers_locked(ctx, document, request.hidden_layers);
+      {
+        mu::FontScope fonts(request.font_resolver);
+        const int index = static_cast<int>(request.page);
+        if (!shim_record(ctx, document.doc(), index, &request.matrix, fz_rect_from_irect(box),
+                         request.hide_comments ? 1 : 0, request.print ? "Print" : "View", &cookie,
+                         &list, message)) {
+          if (std::atomic_ref<int>(cookie.abort).load()) return {DrawOutcome::Kind::Cancelled, {}};
+          return failed(scope, message);
+        }
+        // A recording cut short by the cookie is not kept.
+        if (request.reuse_recording && !std::atomic_ref<int>(cookie.abort).load())
+          cache.add(ctx, document.serial(), request.page, variant, request.matrix, list);
       }
-      // A recording cut short by the cookie is not kept.
-      if (request.reuse_recording && !std::atomic_ref<int>(cookie.abort).load())
-        cache.add(ctx, document.serial(), request.page, request.matrix, list);
     }
     mu::RecolourSetup recolour{};
     if (request.reading) {

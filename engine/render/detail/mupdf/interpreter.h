@@ -15,7 +15,9 @@
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/cos/object_id.h"
 #include "engine/render/detail/mupdf/context.h"
+#include "engine/render/system_font/cjk_fallback.h"
 
 namespace pdfdrell::render::detail {
 
@@ -85,6 +87,16 @@ struct DrawRequest {
   std::uint64_t allocation_limit = 1073741824;
   mu::WarningSink sink = nullptr;
   void* sink_user = nullptr;
+  // Asked for CJK fonts the document does not embed; null: the process's
+  // default fallback.
+  const FontResolver* font_resolver = nullptr;
+  // Layer switches (see RenderOptions::hidden_layers); they belong to the
+  // parse, so every job on one parse should ask the same.
+  std::optional<std::vector<cos::ObjectId>> hidden_layers;
+  // Annotations other than widgets are left out.
+  bool hide_comments = false;
+  // Optional content is judged for printing (its Print usage), not viewing.
+  bool print = false;
 };
 
 struct DrawOutcome {
@@ -101,6 +113,14 @@ struct DrawOutcome {
 // `stop`), then draws the recording without it.
 DrawOutcome draw_interpreter_page(InterpreterDocument& document, const DrawRequest& request,
                                   std::stop_token stop) noexcept;
+
+// Sets the layer switches of a parse for the jobs that follow, text jobs
+// included (image jobs set them themselves from their request). Waits for
+// the document's lock like a job; false when `stop` fired first or MuPDF
+// failed.
+bool apply_interpreter_layers(InterpreterDocument& document,
+                              const std::optional<std::vector<cos::ObjectId>>& hidden,
+                              std::stop_token stop) noexcept;
 
 // Installs the MuPDF reader of inline images into the content component;
 // done by the first use of MuPDF anyway. Idempotent.
