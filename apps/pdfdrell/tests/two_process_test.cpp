@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,6 +88,110 @@ void close_window(const std::string& display_name, Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
   XCloseDisplay(display);
+}
+
+// One X property of a window, read as the window manager would.
+struct WindowProperty {
+  Atom type = None;
+  int format = 0;
+  std::vector<unsigned char> bytes;  // 8-bit items as they are; 32-bit items as longs
+  unsigned long items = 0;
+};
+
+std::optional<WindowProperty> window_property(const std::string& display_name, Window window,
+                                              const char* name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return std::nullopt;
+  std::optional<WindowProperty> found;
+  Atom actual = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom atom = XInternAtom(display, name, False);
+  if (XGetWindowProperty(display, window, atom, 0, 1 << 20, False, AnyPropertyType, &actual, &format,
+                         &items, &after, &data) == Success &&
+      actual != None) {
+    WindowProperty p;
+    p.type = actual;
+    p.format = format;
+    p.items = items;
+    const std::size_t unit = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+    if (data != nullptr) p.bytes.assign(data, data + items * unit);
+    found = std::move(p);
+  }
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(display);
+  return found;
+}
+
+// What the window shows, taken from the X server (no compositor under Xvfb,
+// so a mapped, uncovered window's pixels are its last frame).
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB
+  // Pixels that differ from the top-left corner, which is background.
+  std::size_t ink() const {
+    std::size_t count = 0;
+    for (std::uint32_t p : pixels) count += p != pixels.front() ? 1 : 0;
+    return count;
+  }
+  // The rows that hold ink.
+  int inked_rows() const {
+    int rows = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (pixels[static_cast<std::size_t>(y) * width + x] != pixels.front()) {
+          ++rows;
+          break;
+        }
+      }
+    }
+    return rows;
+  }
+};
+
+// Errors of a request (a window gone meanwhile) must not end the test process.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+std::optional<Screenshot> screenshot(const std::string& display_name, Window window) {
+  XSetErrorHandler(&ignore_x_error);
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return std::nullopt;
+  std::optional<Screenshot> shot;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  int x = 0, y = 0;
+  // A GL window's own visual may refuse GetImage; the root window's pixels
+  // under it are the same without a compositor.
+  const Window root = DefaultRootWindow(display);
+  if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+      attributes.width > 0 && attributes.height > 0 &&
+      XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) != 0) {
+    // Only the part on the screen can be read; the window may be larger.
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    const int width = std::min(attributes.width, DisplayWidth(display, DefaultScreen(display)) - x);
+    const int height = std::min(attributes.height, DisplayHeight(display, DefaultScreen(display)) - y);
+    XImage* image = width > 0 && height > 0
+                        ? XGetImage(display, root, x, y, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), AllPlanes, ZPixmap)
+                        : nullptr;
+    if (image != nullptr) {
+      Screenshot s;
+      s.width = width;
+      s.height = height;
+      s.pixels.reserve(static_cast<std::size_t>(s.width) * s.height);
+      for (int row = 0; row < s.height; ++row) {
+        for (int col = 0; col < s.width; ++col) {
+          s.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, col, row) & 0xffffff));
+        }
+      }
+      XDestroyImage(image);
+      shot = std::move(s);
+    }
+  }
+  XCloseDisplay(display);
+  return shot;
 }
 
 class TwoProcessTest : public ::testing::Test {
@@ -230,6 +337,64 @@ TEST_F(TwoProcessTest, ASecondLaunchHandsItsFileToTheFirstWindow) {
 
   EXPECT_EQ(close_windows_and_wait(first), 0) << output("first", "err");
   EXPECT_EQ(close_windows_and_wait(own), 0) << output("own", "err");
+}
+
+// The whole road from outside: the first launch draws its window, a second
+// launch hands a file over and ends, and the first window shows the new tab.
+TEST_F(TwoProcessTest, AHandedOverFileShowsAsANewTabInTheFirstWindow) {
+  const fs::path a = pdf("a.pdf"), b = pdf("b.pdf");
+  const pid_t first = start({a.string()}, "first");
+  ASSERT_TRUE(wait_until([&] { return program_windows(xvfb_.display()).size() == 1; }, 30s))
+      << output("first", "err");
+  const Window window = program_windows(xvfb_.display()).front();
+  ASSERT_TRUE(wait_until([&] {
+    // The running program's log is quibsign.log; older ones are numbered.
+    const std::string log = read_text(logs() / "quibsign.log");
+    return log.find("first frame drawn") != std::string::npos &&
+           log.find("opened " + a.string()) != std::string::npos;
+  }, 30s)) << read_text(logs() / "quibsign.log");
+
+  // The window as the window manager sees it: its class, its process, its icon.
+  const auto wm_class = window_property(xvfb_.display(), window, "WM_CLASS");
+  ASSERT_TRUE(wm_class);
+  const std::string class_text(wm_class->bytes.begin(), wm_class->bytes.end());
+  // Instance and class, each ended by a zero byte.
+  EXPECT_EQ(class_text, std::string("app.quib.rado\0app.quib.rado\0", 28));
+  const auto wm_pid = window_property(xvfb_.display(), window, "_NET_WM_PID");
+  ASSERT_TRUE(wm_pid);
+  ASSERT_EQ(wm_pid->items, 1u);
+  long pid_value = 0;
+  std::memcpy(&pid_value, wm_pid->bytes.data(), sizeof pid_value);
+  EXPECT_EQ(pid_value, first);
+  const auto icon = window_property(xvfb_.display(), window, "_NET_WM_ICON");
+  ASSERT_TRUE(icon);
+  // Each image is its width, its height and then width × height pixels.
+  EXPECT_GT(icon->items, 2u);
+
+  // The first window shows one document; the frame is redrawn once the tab
+  // of the handed-over file is in.
+  std::optional<Screenshot> before;
+  ASSERT_TRUE(wait_until([&] {
+    before = screenshot(xvfb_.display(), window);
+    return before && before->ink() > 0;
+  }, 20s)) << (before ? "all pixels " + std::to_string(before->pixels.front()) + " of " +
+                            std::to_string(before->width) + " x " + std::to_string(before->height)
+                      : std::string("no screenshot"));
+  const pid_t second = start({b.string()}, "second");
+  EXPECT_EQ(wait_exit(second, 20s), 0) << output("second", "err");
+  EXPECT_EQ(program_windows(xvfb_.display()).size(), 1u);
+  ASSERT_TRUE(wait_until([&] {
+    return read_text(logs() / "pdfdrell.1.log").find("opened " + b.string()) != std::string::npos;
+  }, 20s)) << read_text(logs() / "pdfdrell.1.log");
+  std::optional<Screenshot> after;
+  EXPECT_TRUE(wait_until([&] {
+    after = screenshot(xvfb_.display(), window);
+    return after && after->inked_rows() > before->inked_rows();
+  }, 20s)) << "rows with ink before " << before->inked_rows() << ", after "
+           << (after ? after->inked_rows() : -1);
+  EXPECT_GT(after->ink(), before->ink());
+
+  EXPECT_EQ(close_windows_and_wait(first), 0) << output("first", "err");
 }
 
 TEST_F(TwoProcessTest, AGpuRendererThatDoesNotStartFallsBackToOpenGlUnlessForced) {

@@ -140,6 +140,8 @@ void AppState::draw_frame(toolkit::Context& context) {
   toolkit::draw_centered_lines(lines);
   show_prompts(context);
   draw_status_notice(context, now);
+  window_fit_step(context);
+  decide_default_app_prompt();
 }
 
 void AppState::save(toolkit::Storage& storage) {
@@ -232,6 +234,7 @@ void AppState::add_opened_document(engine::Session session, const std::optional<
   if (activate || !active_tab_) active_tab_ = tabs_.size() - 1;
   // The file watch compares later changes with the file as it was read.
   if (stamp) record_stamp(tabs_.back().document_id, stamp);
+  note_viewer_window_preferences(tabs_.back().document_id);
   const engine::Session* added = engine_.find(tabs_.back().document_id);
   const std::string shown = added != nullptr && added->path() ? *added->path() : tabs_.back().name;
   log::info(kOpenTarget, "opened " + shown + " (" + std::to_string(tabs_.back().page_count) +

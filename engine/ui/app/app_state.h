@@ -21,14 +21,19 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/app/clipboard.h"
+#include "engine/ui/app/default_app_prompt.h"
 #include "engine/ui/app/file_watch.h"
 #include "engine/ui/app/hand_over.h"
+#include "engine/ui/app/links.h"
+#include "engine/ui/app/new_pdfs.h"
 #include "engine/ui/app/notice.h"
 #include "engine/ui/app/open_worker.h"
 #include "engine/ui/app/palette.h"
 #include "engine/ui/app/persisted_lists.h"
 #include "engine/ui/app/pickers.h"
 #include "engine/ui/app/script_run.h"
+#include "engine/ui/app/window_fit.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 #include "libs/i18n/catalog.h"
@@ -74,19 +79,6 @@ struct PendingOpen {
   std::shared_ptr<const ByteVector> bytes;
   // Keeps a pending attachment-open request waiting while set.
   bool hold_attachment = false;
-};
-
-// A request to lift the security restrictions of an open document.
-struct PermissionsPrompt {
-  std::uint64_t document_id = 0;
-  std::string name;
-  std::string typed;  // wiped when the request goes
-  std::optional<std::string> error_line;
-  std::optional<std::string> command;  // run once the restrictions are lifted
-  PermissionsPrompt() = default;
-  PermissionsPrompt(PermissionsPrompt&&) noexcept = default;
-  PermissionsPrompt& operator=(PermissionsPrompt&&) noexcept = default;
-  ~PermissionsPrompt();
 };
 
 struct OpenRequest {
@@ -257,12 +249,7 @@ class AppState : public toolkit::App {
   const FileWatchState& file_watch() const { return file_watch_; }
 
   // ---- native file pickers, one at a time ----
-  // Starts the dialog now, or queues it behind the open one with a notice.
-  void request_picker_for_tab(PickerRequest request);
   void request_picker_for_purpose(PickerPurpose purpose, PickerFollowUp follow_up);
-  // Tests and the control channel answer dialogs from a preset list.
-  void set_picker_runner(PickerRunner runner);
-  std::size_t queued_pickers() const { return picker_queue_.size(); }
   // The page requests of the page commands and the tabs' page actions.
   void request_insert_pages(std::optional<std::uint64_t> position);
   void request_replace_pages();
@@ -274,7 +261,6 @@ class AppState : public toolkit::App {
   // Asks for the permissions password of the active tab's document.
   void request_permissions_password(std::optional<std::string> command);
   void answer_permissions_prompt(std::optional<std::string> typed);
-  const std::optional<PermissionsPrompt>& permissions_prompt() const { return permissions_prompt_; }
 
   // ---- initial state ----
   const std::string& version_text() const { return version_text_; }
@@ -290,6 +276,85 @@ class AppState : public toolkit::App {
     script_clock_ = std::move(clock);
   }
   std::optional<std::uint64_t> prompt_target() const { return prompt_target_; }
+  // ---- window fit (window_fit.cpp) ----
+  // Records a fit and/or centring for a document that opened as the only tab.
+  void record_window_fit(std::uint64_t document_id, bool fit, bool centre);
+  // Records what the document's viewer preferences ask, when it is the only tab.
+  void note_viewer_window_preferences(std::uint64_t document_id);
+  // Carries out a pending fit once the page area has a size (30 frames at most).
+  void window_fit_step(toolkit::Context& context);
+  const PendingWindowFit& pending_window_fit() const { return pending_window_fit_; }
+
+  // ---- default PDF application prompt (default_app_prompt.cpp) ----
+  DefaultAppPrompt& default_app_prompt() { return default_app_prompt_; }
+  // Decides once, on the first drawn frame, whether to ask.
+  void decide_default_app_prompt();
+
+  // ---- clipboard (clipboard.cpp) ----
+  // Whether text and images may be copied out of the document; shows the
+  // refusal itself.
+  bool check_copy_allowed(std::uint64_t document_id);
+  // Whether the document may be changed with `permission_bit` (kModifyContents
+  // or kAnnotate); shows the refusal itself.
+  bool check_change_allowed(std::uint64_t document_id, std::uint32_t permission_bit);
+  bool is_own_object_copy(std::span<const PasteItem> items) const;
+  // With accept false the items are only let go.
+  void paste_clipboard_items(std::size_t tab, std::span<const PasteItem> items, bool accept);
+  void paste_image(std::size_t tab, std::uint64_t page, std::uint32_t width, std::uint32_t height,
+                   ByteVector rgba);
+  struct CommentPlacement {
+    std::uint64_t page = 0;
+    double x = 0, y = 0;
+  };
+  // Whether the paste was handled.
+  bool paste_comments(std::size_t tab, std::optional<std::string> xfdf,
+                      std::optional<CommentPlacement> placement);
+  std::optional<CommentClipboard>& comment_clipboard() { return comment_clipboard_; }
+  OwnCopyMarker& own_copy_marker() { return own_copy_marker_; }
+  PasteCounters& paste_counters() { return paste_counters_; }
+  // The images this window last put on the clipboard.
+  std::vector<std::uint64_t>& copied_image_fingerprints() { return copied_image_fingerprints_; }
+
+  // ---- file dialogs and lifting restrictions (pickers.cpp) ----
+  void show_open_dialog();
+  // Only with an active tab; the answer is dropped if the document changes meanwhile.
+  void choose_file_to_attach();
+  void choose_images();
+  // Opens the dialog now, or queues it behind the one that is open.
+  void request_picker_for_tab(PickerRequest request);
+  // Handles closed dialogs and opens the next queued one; the frame logic calls it.
+  void poll_file_pickers();
+  void set_picker_runner(toolkit::PickerRunner runner) { picker_runner_ = std::move(runner); }
+  std::size_t queued_pickers() const { return picker_queue_.size(); }
+  bool picker_open() const { return picker_busy_->load(); }
+  void ask_to_unlock(std::optional<std::string> command);
+  // The user's answer: none when cancelled. The password is wiped once used.
+  void finish_unlock(std::optional<Secret> answer);
+  const std::optional<UnlockPrompt>& unlock_prompt() const { return unlock_prompt_; }
+
+  // ---- attachments (attachments.cpp) ----
+  // Applies one change as an undo step; a refusal shows "{label} failed: {e}".
+  bool apply_edit(std::uint64_t document_id, const engine::EditOp& op);
+  // Attaches the file to the active document.
+  void attach_file(const std::string& path);
+  void attach_file_to(std::uint64_t document_id, const std::string& path);
+  std::uint64_t attachments_added() const { return attachments_added_; }
+  // The images-to-PDF workflow with the files read.
+  void create_pdf_from_images(std::vector<std::pair<std::string, ByteVector>> images);
+
+  // ---- addresses asked for by documents (links.cpp) ----
+  // Checks the address; a refusal is shown, an accepted one waits for the
+  // user's confirmation.
+  void request_open_link(std::string_view address, LinkAsker asker);
+  std::optional<LinkConfirmation>& link_confirmation() { return link_confirmation_; }
+  // The confirmation before following a link to another PDF file blocks this one.
+  bool& pdf_link_confirmation_pending() { return pdf_link_confirmation_pending_; }
+
+  // ---- Combine from a folder (new_pdfs.cpp) ----
+  // Finds the files Combine accepts and hands them to the Combine list.
+  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  // The files waiting for the Combine workflow.
+  const std::vector<std::string>& combine_input_files() const { return combine_input_files_; }
 
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
@@ -356,8 +421,6 @@ class AppState : public toolkit::App {
   void start_update_check_once();
   void supervise_script_run();
   void watch_open_files();
-  void take_picker_results();
-  bool picker_open() const;
   void show_prompts(toolkit::Context& context);
   void draw_status_notice(toolkit::Context& context, double now);
 
@@ -379,15 +442,9 @@ class AppState : public toolkit::App {
   bool reload_changed_files_ = true;
   bool inline_work_ = false;
   FileWatchState file_watch_;
-  void spawn_file_picker(PickerRequest request);
-  std::shared_ptr<std::atomic<bool>> picker_busy_ = std::make_shared<std::atomic<bool>>(false);
-  std::deque<PickerRequest> picker_queue_;
-  std::shared_ptr<PickerResults> picker_results_ = std::make_shared<PickerResults>();
-  PickerRunner picker_runner_;
 
   void handle_open_reply(PendingOpen pending, OpenReply reply);
   std::optional<std::uint64_t> prompt_target_;
-  std::optional<PermissionsPrompt> permissions_prompt_;
   bool script_run_is_current(const PendingScriptRun& run) const;
   std::optional<PendingScriptRun> script_run_;
   std::shared_ptr<ScriptRunner> script_runner_;
@@ -398,7 +455,38 @@ class AppState : public toolkit::App {
   std::vector<PrivateDocumentEntry> private_documents_;
   std::optional<std::string> last_ui_language_;
   std::uint64_t signature_label_generation_ = 0;
+  PendingWindowFit pending_window_fit_;
+  std::optional<CommentClipboard> comment_clipboard_;
+  OwnCopyMarker own_copy_marker_;
+  PasteCounters paste_counters_;
+  std::vector<std::uint64_t> copied_image_fingerprints_;
+  struct OpenPicker {
+    PickerRequest request;
+    std::shared_ptr<toolkit::PickerReply> reply;
+  };
+  void spawn_picker(PickerRequest request);
+  void handle_picker_answer(const PickerRequest& request, toolkit::PickerAnswer answer);
+  std::shared_ptr<std::atomic<bool>> picker_busy_ = std::make_shared<std::atomic<bool>>(false);
+  std::deque<PickerRequest> picker_queue_;
+  std::vector<OpenPicker> open_pickers_;
+  toolkit::PickerRunner picker_runner_ = toolkit::native_picker_runner();
+  std::optional<UnlockPrompt> unlock_prompt_;
+  std::uint64_t attachments_added_ = 0;
+  std::optional<LinkConfirmation> link_confirmation_;
+  bool pdf_link_confirmation_pending_ = false;
+  std::vector<std::string> combine_input_files_;
+  DefaultAppPrompt default_app_prompt_{
+      [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
+      [](std::string_view answer) {
+        (void)record_default_app_answer(desktop_folders_from_environment(), answer);
+      }};
 };
+
+// The media type of an attachment by its name's extension, when known.
+std::optional<std::string> attachment_media_type(std::string_view name);
+
+// FitWindow and CenterWindow of the document's viewer preferences.
+std::pair<bool, bool> viewer_window_preferences(const cos::Document& document);
 
 // Called by the two steps right after they caught a fault of their work:
 // logs it, snapshots unsaved documents, resets the modal state and tells the

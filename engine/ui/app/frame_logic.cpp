@@ -83,7 +83,7 @@ void AppState::frame_logic(toolkit::Context& context) {
   run_queued_commands(std::exchange(queued_commands_, {}));
 
   // 38. Results of the native file pickers.
-  take_picker_results();
+  poll_file_pickers();
 
   // The notice disappears on time even when nothing else moves.
   if (status_notice_.current() && status_notice_.current()->first_drawn > 0) {

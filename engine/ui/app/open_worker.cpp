@@ -21,47 +21,7 @@ std::string os_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
-struct ThreadStart {
-  std::shared_ptr<OpenWorker> worker;
-};
-
-void* thread_main(void* raw) {
-  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
-  log::set_thread_name("pdfdrell-open");
-  try {
-    open_worker_main(start->worker);
-  } catch (...) {
-    // The thread's boundary: report the fault; the frame sees the closed channels.
-    report_caught_exception(std::current_exception());
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-std::size_t parse_thread_stack_size(std::optional<std::string_view> value) {
-  if (!value) return kDefaultThreadStack;
-  std::string_view digits = *value;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty()) return kDefaultThreadStack;
-  std::size_t size = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return kDefaultThreadStack;
-    const auto digit = static_cast<std::size_t>(c - '0');
-    if (size > (std::numeric_limits<std::size_t>::max() - digit) / 10) return kDefaultThreadStack;
-    size = size * 10 + digit;
-  }
-  return size;
-}
-
-std::size_t thread_stack_size() {
-  static const std::size_t size = [] {
-    const char* value = std::getenv(std::string(kThreadStackVariable).c_str());
-    return parse_thread_stack_size(value != nullptr ? std::optional<std::string_view>(value)
-                                                    : std::nullopt);
-  }();
-  return size;
-}
 
 Expected<ByteVector, std::string> read_regular_file(const std::filesystem::path& path,
                                                     std::uint64_t limit) {
@@ -181,19 +141,8 @@ std::pair<OpenJob, std::shared_ptr<OpenReplyChannel>> OpenJob::make(
 
 Expected<std::shared_ptr<OpenWorker>, std::string> OpenWorker::start() {
   auto worker = std::make_shared<OpenWorker>();
-  pthread_attr_t attr;
-  if (const int e = pthread_attr_init(&attr); e != 0) return make_unexpected(os_text(e));
-  std::size_t stack = thread_stack_size();
-  if (stack < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stack = PTHREAD_STACK_MIN;
-  pthread_attr_setstacksize(&attr, stack);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  auto start = std::make_unique<ThreadStart>(ThreadStart{worker});
-  pthread_t thread;
-  const int e = pthread_create(&thread, &attr, &thread_main, start.get());
-  pthread_attr_destroy(&attr);
-  if (e != 0) return make_unexpected(os_text(e));
-  pthread_setname_np(thread, "pdfdrell-open");
-  start.release();
+  auto started = start_detached_thread("pdfdrell-open", [worker] { open_worker_main(worker); });
+  if (!started) return make_unexpected(started.error());
   return worker;
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/base/threads.h"
 #include "engine/engine/open_context.h"
 #include "engine/engine/open_error.h"
 #include "engine/engine/session.h"
@@ -30,12 +31,6 @@ inline constexpr std::size_t kMaxWaitingJobs = 16;
 // The largest file the worker reads.
 inline constexpr std::uint64_t kMaxInputBytes = std::uint64_t{1} << 30;
 
-inline constexpr std::string_view kThreadStackVariable = "PDFDRELL_THREAD_STACK";
-inline constexpr std::size_t kDefaultThreadStack = 2 * 1024 * 1024;
-// A decimal byte count with an optional leading "+"; anything else gives the default.
-std::size_t parse_thread_stack_size(std::optional<std::string_view> value);
-// Read once per process.
-std::size_t thread_stack_size();
 
 // Reads a regular file without following a link at the path, at most `limit`
 // bytes; the error is the system's text.

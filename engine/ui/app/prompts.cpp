@@ -6,11 +6,9 @@
 
 namespace pdfdrell::ui::app {
 
-PermissionsPrompt::~PermissionsPrompt() { secure_wipe(typed.data(), typed.size()); }
-
 bool AppState::prompt_open() const {
   // Document scripts ask no questions yet; their prompt joins here.
-  return password_prompt_.has_value() || permissions_prompt_.has_value();
+  return password_prompt_.has_value() || unlock_prompt_.has_value();
 }
 
 void AppState::show_prompts(toolkit::Context&) {
@@ -33,63 +31,40 @@ void AppState::show_prompts(toolkit::Context&) {
       answer_open_password(std::nullopt);
     }
   }
-  if (permissions_prompt_) {
-    PermissionsPrompt& prompt = *permissions_prompt_;
+  if (unlock_prompt_) {
+    UnlockPrompt& prompt = *unlock_prompt_;
     const std::string message = i18n::fill_placeholders(
         i18n::tr("“{name}” has security restrictions. Enter its permissions password to lift them."),
         {{"name", prompt.name}});
     std::optional<std::string_view> error;
-    if (prompt.error_line) error = i18n::tr(*prompt.error_line);
+    if (prompt.message) error = i18n::tr(*prompt.message);
+    std::string typed(prompt.typed.reveal());
     const auto answer = toolkit::password_prompt(
         {"unlock", i18n::tr("Permissions password"), message, error, i18n::tr("Unlock"), i18n::tr("Cancel")},
-        prompt.typed);
+        typed);
+    prompt.typed = Secret(typed);
+    secure_wipe(typed.data(), typed.size());
     if (answer == toolkit::PromptAnswer::Confirmed) {
-      std::string typed = std::exchange(prompt.typed, {});
-      answer_permissions_prompt(std::move(typed));
+      Secret entered = std::move(unlock_prompt_->typed);
+      finish_unlock(std::move(entered));
     } else if (answer == toolkit::PromptAnswer::Cancelled) {
-      answer_permissions_prompt(std::nullopt);
+      finish_unlock(std::nullopt);
     }
   }
 }
 
 void AppState::request_permissions_password(std::optional<std::string> command) {
-  if (!active_tab_ || *active_tab_ >= tabs_.size()) return;
-  const engine::Session* session = engine_.find(tabs_[*active_tab_].document_id);
-  if (session == nullptr) return;
-  PermissionsPrompt prompt;
-  prompt.document_id = session->id();
-  prompt.name = session->display_name();
-  prompt.command = std::move(command);
-  permissions_prompt_.emplace(std::move(prompt));
+  ask_to_unlock(std::move(command));
 }
 
 void AppState::answer_permissions_prompt(std::optional<std::string> typed) {
-  if (!permissions_prompt_) return;
-  PermissionsPrompt prompt = std::move(*permissions_prompt_);
-  permissions_prompt_.reset();
-  if (!typed) return;
-  secure_wipe(prompt.typed.data(), prompt.typed.size());
-  auto unlocked = engine_.unlock_with_owner_password(prompt.document_id, *typed);
+  if (!typed) {
+    finish_unlock(std::nullopt);
+    return;
+  }
+  Secret password(*typed);
   secure_wipe(typed->data(), typed->size());
-  if (unlocked) {
-    const bool active = active_tab_ && *active_tab_ < tabs_.size() &&
-                        tabs_[*active_tab_].document_id == prompt.document_id;
-    if (prompt.command && active) {
-      execute_command(*prompt.command);
-    } else {
-      show_notice("Restrictions lifted");
-    }
-    return;
-  }
-  if (unlocked.error().kind() == engine::EngineError::Kind::WrongPassword) {
-    prompt.typed.clear();
-    prompt.error_line = "Incorrect password. Try again.";
-    permissions_prompt_.emplace(std::move(prompt));
-    return;
-  }
-  show_notice_fmt("Couldn't unlock {name}: {e}",
-                  std::initializer_list<std::pair<std::string_view, std::string>>{
-                      {"name", prompt.name}, {"e", unlocked.error().text()}});
+  finish_unlock(std::move(password));
 }
 
 }  // namespace pdfdrell::ui::app

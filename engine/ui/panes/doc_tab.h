@@ -48,6 +48,12 @@ struct DocTab {
   // Where pages inserted from files go (none: the tab's default place).
   std::optional<std::uint64_t> insert_position;
 
+  // View state the window fit reads (cover_page, zoom and page_gaps are the
+  // canvas's, below).
+  bool fixed_zoom = false;       // a fixed percentage rather than a fit mode
+  std::uint16_t view_rotation = 0;  // clockwise degrees added by the view
+  float canvas_width = 0, canvas_height = 0;  // the page area last laid out, points
+
   // Writes each part of the layout that differs; a choice that keeps the
   // two-page value leaves it alone.
   void set_page_layout(PageLayoutChoice choice);

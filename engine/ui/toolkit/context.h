@@ -2,6 +2,7 @@
 // any thread), window commands, and the window's current state.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -80,6 +81,9 @@ struct WindowInfo {
   bool maximized = false;
   bool focused = false;
   bool close_requested = false;
+  bool fullscreen = false;
+  std::optional<std::array<float, 2>> monitor_size;  // the primary monitor, when known
+  std::optional<std::array<float, 4>> outer_rect;    // x, y, width, height with decorations
 };
 
 class Context {

@@ -287,6 +287,18 @@ void Session::update_window_info() {
   info.maximized = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0;
   info.focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
   info.close_requested = glfwWindowShouldClose(window_) != 0;
+  info.fullscreen = glfwGetWindowMonitor(window_) != nullptr;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor(); monitor != nullptr) {
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor); mode != nullptr) {
+      info.monitor_size = std::array<float, 2>{static_cast<float>(mode->width),
+                                               static_cast<float>(mode->height)};
+    }
+  }
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+  info.outer_rect = std::array<float, 4>{static_cast<float>(x - left), static_cast<float>(y - top),
+                                         static_cast<float>(w + left + right),
+                                         static_cast<float>(h + top + bottom)};
   context_.set_window(info);
 }
 
@@ -351,6 +363,8 @@ void Session::run_pass() {
   }
   apply_commands();
   glfwSwapBuffers(window_);
+  // Start-up timing and the outside tests wait for this line.
+  if (passes_ == 1) log::info(kTarget, "first frame drawn");
 
   if (storage_ && now - last_save_ >= kSaveInterval) save_now();
 }

@@ -119,15 +119,15 @@ TEST_F(LockedFile, PermissionsPasswordLiftsRestrictionsOrAsksAgain) {
   ASSERT_EQ(app->open_file_with_fragment(restricted, std::nullopt, {}), OpenOutcome::OpenedNow);
   ASSERT_EQ(app->tabs().size(), 1u);
   app->request_permissions_password(std::nullopt);
-  ASSERT_TRUE(app->permissions_prompt());
-  EXPECT_EQ(app->permissions_prompt()->name, "restricted.pdf");
+  ASSERT_TRUE(app->unlock_prompt());
+  EXPECT_EQ(app->unlock_prompt()->name, "restricted.pdf");
   EXPECT_TRUE(app->prompt_open());
   app->answer_permissions_prompt(std::string("nope"));
-  ASSERT_TRUE(app->permissions_prompt());
-  EXPECT_EQ(app->permissions_prompt()->error_line, "Incorrect password. Try again.");
-  EXPECT_TRUE(app->permissions_prompt()->typed.empty());
+  ASSERT_TRUE(app->unlock_prompt());
+  EXPECT_EQ(app->unlock_prompt()->message, "Incorrect password. Try again.");
+  EXPECT_TRUE(app->unlock_prompt()->typed.empty());
   app->answer_permissions_prompt(std::string("owner"));
-  EXPECT_FALSE(app->permissions_prompt());
+  EXPECT_FALSE(app->unlock_prompt());
   ASSERT_TRUE(app->notice());
   EXPECT_EQ(app->notice()->text, "Restrictions lifted");
 }

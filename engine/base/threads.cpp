@@ -1,17 +1,17 @@
-#include "apps/pdfdrell/threads.h"
+#include "engine/base/threads.h"
 
 #include <limits.h>
 #include <pthread.h>
 
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/base/log.h"
 #include "engine/base/panic.h"
 
-namespace pdfdrell::startup {
+namespace pdfdrell {
 namespace {
 
 struct ThreadStart {
@@ -31,6 +31,10 @@ void* thread_main(void* raw) {
   return nullptr;
 }
 
+std::string os_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
 }  // namespace
 
 std::size_t parse_thread_stack_size(std::optional<std::string_view> value) {
@@ -41,7 +45,7 @@ std::size_t parse_thread_stack_size(std::optional<std::string_view> value) {
   std::size_t size = 0;
   for (const char c : digits) {
     if (c < '0' || c > '9') return kDefaultThreadStack;
-    const std::size_t digit = static_cast<std::size_t>(c - '0');
+    const auto digit = static_cast<std::size_t>(c - '0');
     if (size > (std::numeric_limits<std::size_t>::max() - digit) / 10) return kDefaultThreadStack;
     size = size * 10 + digit;
   }
@@ -57,23 +61,25 @@ std::size_t default_thread_stack_size() {
   return size;
 }
 
-Expected<void, std::string> start_detached_thread(std::string name, std::function<void()> body) {
+Expected<void, std::string> start_detached_thread(std::string name, std::function<void()> body,
+                                                  std::optional<std::size_t> stack) {
   pthread_attr_t attr;
-  if (const int e = pthread_attr_init(&attr); e != 0) return make_unexpected(std::string(std::strerror(e)));
+  if (const int e = pthread_attr_init(&attr); e != 0) return make_unexpected(os_text(e));
   // The system refuses stacks below its minimum; such a request gets the minimum.
-  std::size_t stack = default_thread_stack_size();
-  if (stack < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stack = PTHREAD_STACK_MIN;
-  pthread_attr_setstacksize(&attr, stack);
+  std::size_t size = stack.value_or(default_thread_stack_size());
+  if (size < static_cast<std::size_t>(PTHREAD_STACK_MIN)) size = PTHREAD_STACK_MIN;
+  pthread_attr_setstacksize(&attr, size);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  // The system's name holds at most 15 bytes.
+  const std::string system_name = name.substr(0, 15);
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(name), std::move(body)});
   pthread_t thread;
   const int e = pthread_create(&thread, &attr, &thread_main, start.get());
   pthread_attr_destroy(&attr);
-  if (e != 0) {
-    return make_unexpected(std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")");
-  }
+  if (e != 0) return make_unexpected(os_text(e));
+  pthread_setname_np(thread, system_name.c_str());
   start.release();
   return {};
 }
 
-}  // namespace pdfdrell::startup
+}  // namespace pdfdrell

@@ -1,0 +1,196 @@
+#include "engine/ui/app/clipboard.h"
+
+#include <limits>
+
+#include "engine/base/keyed_hash.h"
+
+namespace pdfdrell::ui::app {
+namespace {
+
+// Any fixed key serves: the fingerprint is compared only within this program.
+constexpr SipKey kFingerprintKey{0x7175696272616430ull, 0x636c6970626f6172ull};
+
+void append_le64(ByteVector& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::string_view trim_end(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
+                        s.back() == '\f' || s.back() == '\v')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::string without_carriage_returns_before_line_feeds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Expected<ByteVector, std::string> checked_paste_image(const PasteImage& image) {
+  const std::uint64_t w = image.width, h = image.height;
+  if (w < 1 || h < 1 || w > kMaxPasteImageSide || h > kMaxPasteImageSide || w * h * 4 > kMaxPasteImageBytes ||
+      !image.pixels || image.pixels->size() != w * h * 4) {
+    return make_unexpected(std::string(kBadPasteImage));
+  }
+  return ByteVector(image.pixels->begin(), image.pixels->end());
+}
+
+std::uint64_t image_fingerprint(std::uint32_t width, std::uint32_t height, ByteSpan rgba) {
+  ByteVector data;
+  data.reserve(24 + rgba.size());
+  append_le64(data, width);
+  append_le64(data, height);
+  append_le64(data, rgba.size());
+  data.insert(data.end(), rgba.begin(), rgba.end());
+  return siphash(1, 3, kFingerprintKey, data);
+}
+
+bool has_xfdf_annots(std::string_view text) {
+  // An XFDF document whose <annots> element has at least one child element.
+  const auto root = text.find("<xfdf");
+  if (root == std::string_view::npos) return false;
+  std::size_t at = root;
+  while ((at = text.find("<annots", at)) != std::string_view::npos) {
+    const auto end = text.find('>', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view tag = text.substr(at, end - at + 1);
+    at = end + 1;
+    if (tag.size() > 7 && tag[7] != '>' && tag[7] != ' ' && tag[7] != '/' && tag[7] != '\t' &&
+        tag[7] != '\n' && tag[7] != '\r') {
+      continue;  // another element whose name starts with "annots"
+    }
+    if (tag.ends_with("/>")) continue;
+    const auto close = text.find("</annots", at);
+    const std::string_view body = text.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+      if (body[i] == '<' && body[i + 1] != '/' && body[i + 1] != '!' && body[i + 1] != '?') return true;
+    }
+  }
+  return false;
+}
+
+bool is_own_object_copy(std::span<const PasteItem> items, const OwnCopyMarker& marker) {
+  for (const PasteItem& item : items) {
+    if (const auto* text = std::get_if<std::string>(&item)) {
+      if (const auto* own = std::get_if<std::string>(&marker)) {
+        if (trim_end(without_carriage_returns_before_line_feeds(*text)) != trim_end(*own)) return false;
+      } else if (std::holds_alternative<std::monostate>(marker)) {
+        if (has_xfdf_annots(*text)) return false;
+      } else {
+        return false;
+      }
+    } else {
+      const auto& image = std::get<PasteImage>(item);
+      if (std::holds_alternative<std::string>(marker)) return false;
+      if (const auto* own = std::get_if<std::uint64_t>(&marker)) {
+        const ByteSpan pixels = image.pixels ? ByteSpan(*image.pixels) : ByteSpan();
+        if (image_fingerprint(image.width, image.height, pixels) != *own) return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::uint32_t PasteCounters::take(std::uint64_t document_id, std::uint64_t page,
+                                  std::uint64_t source_document, std::uint64_t source_page) {
+  Entry* entry = nullptr;
+  for (Entry& e : entries_) {
+    if (e.document_id == document_id && e.page == page) entry = &e;
+  }
+  if (entry == nullptr) entry = &entries_.emplace_back(Entry{document_id, page, 0});
+  const bool own_page = document_id == source_document && page == source_page;
+  std::uint32_t count = entry->count;
+  if (own_page && count < std::numeric_limits<std::uint32_t>::max()) ++count;
+  if (entry->count < std::numeric_limits<std::uint32_t>::max()) ++entry->count;
+  return count;
+}
+
+}  // namespace pdfdrell::ui::app
+
+// ---- the application object's side ----
+
+#include "engine/ui/app/app_state.h"
+
+namespace pdfdrell::ui::app {
+
+bool AppState::check_copy_allowed(std::uint64_t document_id) {
+  const engine::Session* session = engine_.find(document_id);
+  if (session == nullptr || session->may_copy()) return true;
+  show_notice(kCopyRefused);
+  return false;
+}
+
+bool AppState::check_change_allowed(std::uint64_t document_id, std::uint32_t permission_bit) {
+  const engine::Session* session = engine_.find(document_id);
+  if (session == nullptr) return true;
+  bool allowed = false;
+  if (session->document() != nullptr) {
+    const auto permissions = session->permissions();
+    allowed = !permissions || permissions->allows(permission_bit);
+  }
+  if (!allowed) show_notice(kChangeRefused);
+  return allowed;
+}
+
+bool AppState::is_own_object_copy(std::span<const PasteItem> items) const {
+  return app::is_own_object_copy(items, own_copy_marker_);
+}
+
+void AppState::paste_clipboard_items(std::size_t tab, std::span<const PasteItem> items, bool accept) {
+  if (tab >= tabs_.size()) return;
+  for (const PasteItem& item : items) {
+    if (const auto* text = std::get_if<std::string>(&item)) {
+      copied_image_fingerprints_.clear();
+      if (!accept) continue;
+      if (has_xfdf_annots(*text)) {
+        (void)paste_comments(tab, *text, std::nullopt);
+      } else if (text->find_first_not_of(" \t\r\n\f\v") == std::string::npos && comment_clipboard_ &&
+                 comment_clipboard_->count > 0) {
+        (void)paste_comments(tab, std::nullopt, std::nullopt);
+      }
+      // Any other text is for the text tools, not for the page.
+      continue;
+    }
+    if (!accept) continue;
+    auto pixels = checked_paste_image(std::get<PasteImage>(item));
+    if (!pixels) {
+      show_notice(pixels.error());
+      continue;
+    }
+    const PasteImage& image = std::get<PasteImage>(item);
+    paste_image(tab, tabs_[tab].current_page, image.width, image.height, std::move(*pixels));
+    if (tab >= tabs_.size()) return;
+  }
+}
+
+void AppState::paste_image(std::size_t tab, std::uint64_t, std::uint32_t, std::uint32_t, ByteVector) {
+  if (tab >= tabs_.size() || !check_change_allowed(tabs_[tab].document_id, kModifyContents)) return;
+  show_notice("Pasting pictures is not available in this build.");
+}
+
+bool AppState::paste_comments(std::size_t tab, std::optional<std::string> xfdf,
+                              std::optional<CommentPlacement>) {
+  if (tab >= tabs_.size()) return false;
+  if (!xfdf) {
+    if (!comment_clipboard_) {
+      show_notice("Copy comments first");
+      return true;
+    }
+    xfdf = comment_clipboard_->xfdf;
+  }
+  if (engine_.find(tabs_[tab].document_id) == nullptr) return false;
+  if (!check_change_allowed(tabs_[tab].document_id, kAnnotate)) return true;
+  // Reading the comments out of XFDF arrives with the form-data exchange.
+  show_notice("Pasting comments is not available in this build.");
+  return true;
+}
+
+}  // namespace pdfdrell::ui::app
