@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -262,6 +263,21 @@ class AppState : public toolkit::App {
   void request_permissions_password(std::optional<std::string> command);
   void answer_permissions_prompt(std::optional<std::string> typed);
 
+  // ---- panes and tabs ----
+  // The indices of the tabs shown in the pane, in tab order.
+  std::vector<std::size_t> tabs_in_pane(std::uint8_t pane) const;
+  // Shows the tab in the pane and makes it (or the tab that takes its place)
+  // active; false for a bad index or when no tab could be made active.
+  bool move_tab_to_pane(std::size_t tab, std::uint8_t pane);
+  // Brings tabs and panes back to a consistent state after tabs were
+  // opened, closed or moved, and renews tabs whose document another tab changed.
+  void normalize_tabs();
+  // Removes the tab; the active tab stays the same tab when it survives.
+  void remove_tab(std::size_t tab);
+  bool split_view() const { return split_view_; }
+  float split_ratio() const { return split_ratio_; }
+  std::uint64_t activation_counter() const { return activation_counter_; }
+
   // ---- initial state ----
   const std::string& version_text() const { return version_text_; }
   const std::string& default_author() const { return default_author_; }
@@ -455,6 +471,13 @@ class AppState : public toolkit::App {
   std::vector<PrivateDocumentEntry> private_documents_;
   std::optional<std::string> last_ui_language_;
   std::uint64_t signature_label_generation_ = 0;
+  void renew_tab_from_session(std::size_t tab);
+  bool split_view_ = false;
+  float split_ratio_ = 0.5f;
+  std::uint8_t last_active_pane_ = 0;
+  std::uint64_t activation_counter_ = 0;
+  std::uint64_t last_tab_identity_ = 0;
+  std::map<std::uint64_t, std::uint64_t> seen_revisions_;
   PendingWindowFit pending_window_fit_;
   std::optional<CommentClipboard> comment_clipboard_;
   OwnCopyMarker own_copy_marker_;

@@ -81,6 +81,7 @@ void AppState::frame_logic(toolkit::Context& context) {
   // 27. to 32. Commands queued by the previous frame run now, each only in
   // the context it was queued for.
   run_queued_commands(std::exchange(queued_commands_, {}));
+  normalize_tabs();
 
   // 38. Results of the native file pickers.
   poll_file_pickers();

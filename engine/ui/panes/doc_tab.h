@@ -33,6 +33,10 @@ struct DocTab {
   std::uint64_t document_id = 0;
   std::string name;
   std::uint8_t pane = 0;  // main 0, second 1
+  bool pane_assigned = false;  // placed in a pane yet
+  // Unique for the tab's life, to find it again after the list changed;
+  // 0 until the window gives it one.
+  std::uint64_t tab_identity = 0;
 
   // Pages and layout.
   std::uint64_t page_count = 0;
