@@ -440,7 +440,8 @@ void AppState::apply_link_destination(std::size_t tab, const Destination& destin
   if (session == nullptr) return;
   if (const auto* page = std::get_if<ExplicitDestination>(&destination)) {
     if (page->page_index < session->page_count()) {
-      tabs_[tab].current_page = page->page_index;
+      // Through the tab's navigation, so that the view scrolls there too.
+      tabs_[tab].go_to_page(page->page_index);
     } else {
       show_notice("The linked PDF opened, but its page destination was out of range.");
     }

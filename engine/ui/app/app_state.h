@@ -263,6 +263,14 @@ class AppState : public toolkit::App {
   void request_permissions_password(std::optional<std::string> command);
   void answer_permissions_prompt(std::optional<std::string> typed);
 
+  // ---- the last session ----
+  void set_last_session(std::vector<SessionFileEntry> files, std::optional<std::string> active_path);
+  void set_reopen_last_session(bool on) { reopen_last_session_ = on; }
+  // Opens the last session's files again at their pages, once; files given
+  // on the command line or recovered from snapshots are left to those.
+  void reopen_last_session(std::span<const std::string> command_line,
+                           std::span<const std::string> recovered = {});
+
   // ---- panes and tabs ----
   // The indices of the tabs shown in the pane, in tab order.
   std::vector<std::size_t> tabs_in_pane(std::uint8_t pane) const;
@@ -451,7 +459,7 @@ class AppState : public toolkit::App {
   std::optional<std::string> engine_language_override_;
   std::string engine_language_ = "en";
   std::optional<std::uint8_t> font_script_installed_;
-  bool theme_applied_ = false;
+  std::optional<bool> applied_dark_;  // the theme installed in the toolkit
   std::optional<bool> system_dark_;
   std::optional<float> fixed_pixel_density_;
   float ui_zoom_factor_ = 1;
@@ -478,6 +486,9 @@ class AppState : public toolkit::App {
   std::uint64_t activation_counter_ = 0;
   std::uint64_t last_tab_identity_ = 0;
   std::map<std::uint64_t, std::uint64_t> seen_revisions_;
+  std::vector<SessionFileEntry> last_session_files_;
+  std::optional<std::string> last_session_active_;
+  bool reopen_last_session_ = false;
   PendingWindowFit pending_window_fit_;
   std::optional<CommentClipboard> comment_clipboard_;
   OwnCopyMarker own_copy_marker_;

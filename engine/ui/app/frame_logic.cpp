@@ -136,9 +136,11 @@ void AppState::apply_fonts_and_theme(toolkit::Context& context) {
     case Theme::Dark: dark = true; break;
     case Theme::System: dark = system_dark_.value_or(false); break;
   }
-  if (!theme_applied_ || dark != dark_mode_) {
-    dark_mode_ = dark;
-    theme_applied_ = true;
+  // Compared with what was applied, not with dark_mode_, which a theme
+  // setter may already have changed.
+  dark_mode_ = dark;
+  if (applied_dark_ != dark) {
+    applied_dark_ = dark;
     apply_theme(context, dark);
   }
 }
