@@ -33,6 +33,7 @@
 #include "engine/ui/app/palette.h"
 #include "engine/ui/app/persisted_lists.h"
 #include "engine/ui/app/pickers.h"
+#include "engine/ui/app/recent_check.h"
 #include "engine/ui/app/script_run.h"
 #include "engine/ui/app/window_fit.h"
 #include "engine/ui/panes/doc_tab.h"
@@ -263,6 +264,11 @@ class AppState : public toolkit::App {
   void request_permissions_password(std::optional<std::string> command);
   void answer_permissions_prompt(std::optional<std::string> typed);
 
+  // ---- recent files ----
+  // The paths of the recent-files list; gone files are removed by the check.
+  std::vector<std::string>& recent_paths() { return recent_paths_; }
+  RecentFilesCheck& recent_check() { return recent_check_; }
+
   // ---- the last session ----
   void set_last_session(std::vector<SessionFileEntry> files, std::optional<std::string> active_path);
   void set_reopen_last_session(bool on) { reopen_last_session_ = on; }
@@ -489,6 +495,8 @@ class AppState : public toolkit::App {
   std::vector<SessionFileEntry> last_session_files_;
   std::optional<std::string> last_session_active_;
   bool reopen_last_session_ = false;
+  std::vector<std::string> recent_paths_;
+  RecentFilesCheck recent_check_;
   PendingWindowFit pending_window_fit_;
   std::optional<CommentClipboard> comment_clipboard_;
   OwnCopyMarker own_copy_marker_;

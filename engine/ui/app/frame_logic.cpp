@@ -42,8 +42,8 @@ void AppState::frame_logic(toolkit::Context& context) {
   // 8. Link destinations: named destinations are applied when their tab is
   // made (go_to_destination_in_tab); no resolver answers later yet.
 
-  // 9. The recent-files check needs the recent-files list, which the
-  // preferences do not keep yet.
+  // 9. Recent files that are gone leave the list.
+  recent_check_.step(recent_paths_, inline_work_, context.repaint_signal());
 
   // 10. and 11. Fonts, theme and the UI zoom factor.
   apply_fonts_and_theme(context);
