@@ -51,16 +51,6 @@ const AppliedRedaction kElsewhere{{3, 0}, {OpRect{0, 0, 50, 20}}};
 
 std::string refusal(const Expected<void, EngineError>& r) { return r ? "verified" : r.error().text(); }
 
-// Text extraction comes with its own component; until the renderer has it,
-// the cases that read page text are skipped.
-bool renderer_reads_text() {
-  const std::string pdf = redaction_pdf("[5 0 R]");
-  auto doc = render::RenderDocument::open(testing::shared_bytes(pdf), {});
-  render::RenderRequest r;
-  r.kind = render::RenderKind::Text;
-  return doc.render_page(r).text != nullptr;
-}
-
 TEST(VerifyRedactions, NothingToCheckWithoutMarkedPages) {
   const cos::Document d = open_text(redaction_pdf("[5 0 R]"));
   const std::vector<AppliedRedaction> gone{{{40, 0}, {OpRect{0, 0, 200, 200}}}};
@@ -69,7 +59,6 @@ TEST(VerifyRedactions, NothingToCheckWithoutMarkedPages) {
 }
 
 TEST(VerifyRedactions, Outcomes) {
-  if (!renderer_reads_text()) GTEST_SKIP() << "the renderer has no text extraction yet";
   struct Case {
     std::string name;
     std::string pdf;
@@ -100,7 +89,6 @@ TEST(VerifyRedactions, Outcomes) {
 }
 
 TEST(VerifyRedactions, RefusalsTravelInTheirVariants) {
-  if (!renderer_reads_text()) GTEST_SKIP() << "the renderer has no text extraction yet";
   const cos::Document d = open_text(redaction_pdf("[5 0 R]"));
   const auto r = verify_batch_redactions(d, {}, std::vector{kOverText}, std::nullopt);
   ASSERT_FALSE(r);
