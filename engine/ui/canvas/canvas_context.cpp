@@ -54,6 +54,16 @@ bool selects_text(std::uint8_t kind, std::uint8_t sub_kind, bool form_editing) {
   }
 }
 
+CanvasContext gather_canvas_context(const engine::Session& session, std::uint8_t tool, std::uint8_t sub_kind,
+                                    bool form_editing) {
+  CanvasContext context;
+  context.tool = tool;
+  context.sub_kind = sub_kind;
+  context.selects_text = selects_text(tool, sub_kind, form_editing);
+  context.permissions = canvas_permissions(session);
+  return context;
+}
+
 void keep_form_selection(FormFieldSelection& selection, std::span<const FieldShape> fields) {
   const auto find = [&](const std::string& name) -> const FieldShape* {
     const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldShape& f) { return f.name == name; });

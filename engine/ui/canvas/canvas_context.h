@@ -63,6 +63,18 @@ CanvasPermissions canvas_permissions(const engine::Session& session);
 // Whether the pointer selects page text with this tool.
 bool selects_text(std::uint8_t tool, std::uint8_t sub_kind, bool form_editing);
 
+// The frame's facts about the tool and the document that the presenter
+// and the page input read.
+struct CanvasContext {
+  std::uint8_t tool = 0;
+  std::uint8_t sub_kind = 0;
+  bool selects_text = true;
+  CanvasPermissions permissions{true, true, true, true, true, false};
+};
+
+CanvasContext gather_canvas_context(const engine::Session& session, std::uint8_t tool, std::uint8_t sub_kind,
+                                    bool form_editing);
+
 // ---- form fields selected in form editing ----
 
 struct FieldWidgetRef {

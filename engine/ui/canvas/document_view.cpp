@@ -283,6 +283,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   toolkit::WindowMeshPainter meshes;
   CanvasViewParams params;
   params.tool = settings.tool;
+  params.context = gather_canvas_context(session, settings.tool, settings.tool_sub_kind, settings.form_editing);
   params.content_width = layout.content_width;
   params.content_height = range.extent;
   params.top_inset = range.start;
@@ -404,7 +405,9 @@ DocumentViewResult show_document_view(toolkit::Context& context, panes::DocTab& 
                    settings.palette.weak_text, 0, toolkit::TextAlign::Centre);
       return;
     }
-    // The banners, then the pages below them.
+    // The banners, then the pages below them. Pages the renderer could not
+    // read whole stay heavy for the tab's life.
+    tab.heavy_pages.insert(tab.image_cache.cut_pages.begin(), tab.image_cache.cut_pages.end());
     static const UnavailableDocumentStatus nothing_known;
     BannerFacts facts = read_banner_facts(
         *session, settings.document_status ? *settings.document_status : nothing_known);

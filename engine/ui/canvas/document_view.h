@@ -30,6 +30,8 @@ struct DocumentViewSettings {
   bool blocked = false;             // a dialog or prompt blocks the canvas
   bool keyboard_busy = false;
   std::uint8_t tool = 0;            // 0 Select, 1 Hand
+  std::uint8_t tool_sub_kind = 0;
+  bool form_editing = false;        // the Forms panel is open or the form field tool is active
   // The banners above the pages.
   BannerColours banner_colours;
   const DocumentStatusSource* document_status = nullptr;  // null: nothing known beyond the session

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/engine/engine.h"
+#include "engine/ui/app/tests/pdf_fixture.h"
+
 namespace pdfdrell::ui::canvas {
 namespace {
 
@@ -49,6 +54,18 @@ TEST(CanvasPermissions, TextIsSelectedByTheSelectToolOutsideFormEditing) {
   for (const std::uint8_t t : {tool::kHand, tool::kEditText, tool::kStamp, tool::kLink, tool::kFormFields}) {
     EXPECT_FALSE(selects_text(t, 0, false)) << +t;
   }
+}
+
+TEST(CanvasPermissions, AnOpenDocumentWithoutSecurityAllowsEverything) {
+  engine::Engine engine;
+  const std::string pdf = app::testing::pdf_with_pages(1);
+  const auto id = engine.open_bytes("plain.pdf", std::nullopt, std::make_shared<ByteVector>(pdf.begin(), pdf.end()),
+                                    std::nullopt);
+  ASSERT_TRUE(id);
+  const CanvasContext context = gather_canvas_context(*engine.find(*id), tool::kComment, 3, false);
+  EXPECT_EQ(context.permissions, (CanvasPermissions{true, true, true, true, true, false}));
+  EXPECT_TRUE(context.selects_text);
+  EXPECT_FALSE(gather_canvas_context(*engine.find(*id), tool::kSelect, 0, true).selects_text);
 }
 
 TEST(FormSelectionUpkeep, DropsWhatIsGoneAndFocusesANewField) {

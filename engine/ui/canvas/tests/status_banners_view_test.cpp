@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "engine/ui/app/tests/pdf_fixture.h"
 #include "engine/ui/canvas/document_view.h"
@@ -130,6 +131,20 @@ TEST_F(BannersView, SignedDocumentOpensTheSignaturesPanel) {
   frame();
   frame();
   EXPECT_GT(first_page_top(), top + 40);
+}
+
+TEST_F(BannersView, PagesTheRendererCutShortAreHeavyForTheTabsLife) {
+  frame();
+  const float top = first_page_top();
+  tab.image_cache.cut_pages = {1};
+  frame();
+  frame();
+  EXPECT_EQ(tab.heavy_pages, (std::set<std::uint64_t>{1}));
+  EXPECT_GT(first_page_top(), top + 40);
+  // A new rendering forgets its cut pages; the tab does not.
+  tab.image_cache.cut_pages.clear();
+  frame();
+  EXPECT_EQ(tab.heavy_pages, (std::set<std::uint64_t>{1}));
 }
 
 TEST_F(BannersView, TabWithoutSessionShowsNoBanners) {
