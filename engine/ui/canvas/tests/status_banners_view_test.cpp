@@ -9,6 +9,7 @@
 #include "engine/ui/canvas/document_view.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/headless.h"
+#include "engine/ui/toolkit/regions.h"
 
 namespace pdfdrell::ui::canvas {
 namespace {
@@ -145,6 +146,24 @@ TEST_F(BannersView, PagesTheRendererCutShortAreHeavyForTheTabsLife) {
   tab.image_cache.cut_pages.clear();
   frame();
   EXPECT_EQ(tab.heavy_pages, (std::set<std::uint64_t>{1}));
+}
+
+TEST_F(BannersView, NarrowBannersPutTheirButtonsOnARowOfTheirOwn) {
+  Banner banner;
+  banner.message = "Short.";
+  banner.buttons = {{BannerButton::Dismiss, "Dismiss", false}, {BannerButton::Reload, "Reload", false}};
+  const auto height_at = [&](float width) {
+    float height = 0;
+    passes.begin();
+    toolkit::show_area("narrow", {0, 0, 1000, 800}, [&] {
+      height = draw_banner("narrow-banner", 0, 0, width, banner, BannerColours{}).height;
+    });
+    passes.end();
+    return height;
+  };
+  EXPECT_FLOAT_EQ(height_at(600), 28 + 14);
+  EXPECT_FLOAT_EQ(height_at(150), 28 + 28 + 14);
+  EXPECT_FLOAT_EQ(height_at(99), 28 + 14);  // below 100 everything shares one row again
 }
 
 TEST_F(BannersView, TabWithoutSessionShowsNoBanners) {
