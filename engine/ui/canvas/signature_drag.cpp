@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine/session.h"
+
 namespace pdfdrell::ui::canvas {
 namespace {
 
@@ -35,6 +37,10 @@ std::array<float, 4> signature_view_rect(const render::PageInfo& info, std::arra
   const float ax = a.x * info.width, ay = a.y * info.height;
   const float bx = b.x * info.width, by = b.y * info.height;
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+SignatureDragStamp start_signature_drag_stamp(const engine::Session& session, std::array<float, 4> signature_rect) {
+  return SignatureDragStamp(render::RenderPool::for_preview(session.render_source()), signature_rect);
 }
 
 std::uint8_t SignatureDragStamp::update(toolkit::Context& context, std::uint64_t page,

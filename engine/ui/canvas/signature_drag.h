@@ -15,6 +15,10 @@
 #include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/textures.h"
 
+namespace pdfdrell::engine {
+class Session;
+}
+
 namespace pdfdrell::ui::canvas {
 
 // The stamp's longer side never exceeds this many pixels.
@@ -52,6 +56,10 @@ struct SignatureDragStamp {
   void paint(toolkit::MeshPainter& painter, const PagePlacement& placement,
              std::span<const render::PageInfo> pages, std::uint64_t page, const SurfaceRect& target) const;
 };
+
+// A stamp for a signature of the session's document, drawn by one worker of
+// its own over the document as shown.
+SignatureDragStamp start_signature_drag_stamp(const engine::Session& session, std::array<float, 4> signature_rect);
 
 // The signature's rectangle in page-view units (zoom 1, after the page's
 // own rotation), minimum then maximum corner.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include "engine/engine/engine.h"
 
 #include "engine/ui/app/tests/pdf_fixture.h"
 #include "engine/ui/canvas/tests/fake_textures.h"
@@ -90,6 +94,21 @@ TEST_F(StampTest, FailedRenderAndUnusableScaleEndTheStamp) {
   SignatureDragStamp bad = stamp({100, std::numeric_limits<float>::infinity(), 200, 150});
   EXPECT_EQ(bad.update(window.context, 0, letter(), 2), kStampUnavailable);
   EXPECT_FALSE(bad.submitted);
+}
+
+TEST_F(StampTest, ASessionsStampRendersOnItsOwnWorker) {
+  engine::Engine engine;
+  const auto id = engine.open_bytes("two.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id);
+  SignatureDragStamp s = start_signature_drag_stamp(*engine.find(*id), {100, 100, 200, 150});
+  std::uint8_t answer = kStampRendering;
+  // The worker answers in its own time; the stamp never waits for it.
+  for (int i = 0; i < 2000 && answer == kStampRendering; ++i) {
+    answer = s.update(window.context, 1, letter(), 1.5f);
+    if (answer == kStampRendering) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(answer, kStampReady);
+  EXPECT_EQ(s.texture_key, 1500u);
 }
 
 TEST_F(StampTest, PaintMovesTheSignatureToTheTarget) {
