@@ -39,16 +39,12 @@ void AppState::carry_out_view_result(std::optional<std::size_t> tab, const canva
 void AppState::close_tab_at(std::size_t index) {
   if (index >= tabs_.size()) return;
   const std::uint64_t document_id = tabs_[index].document_id;
-  tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(index));
+  remove_tab(index);
   // The document goes with its last tab.
   const bool still_shown = std::any_of(tabs_.begin(), tabs_.end(),
                                        [&](const DocTab& t) { return t.document_id == document_id; });
   if (!still_shown) engine_.close(document_id);
-  if (tabs_.empty()) {
-    active_tab_.reset();
-  } else if (active_tab_ && (*active_tab_ > index || *active_tab_ >= tabs_.size())) {
-    set_active_tab(*active_tab_ > 0 ? *active_tab_ - 1 : 0);
-  }
+  normalize_tabs();
 }
 
 }  // namespace pdfdrell::ui::app
