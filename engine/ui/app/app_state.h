@@ -43,6 +43,7 @@
 #include "engine/ui/app/wheel_zoom.h"
 #include "engine/ui/commands/command_table.h"
 #include "engine/ui/app/window_fit.h"
+#include "engine/ui/canvas/document_view.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 #include "libs/i18n/catalog.h"
@@ -176,6 +177,9 @@ std::optional<float> parse_zoom_percent(std::string_view text);
 class AppState;
 // Carries out one command; true when it ran.
 using CommandHandler = std::function<bool(AppState&)>;
+
+// The dialogs the document view's banners ask for.
+enum class DocumentDialogRequest : std::uint8_t { SecurityProperties, AdvancedProperties, JavaScriptConsole };
 
 // The modal dialogs of the frame; the guard closes whichever is open.
 enum class DialogKind : std::uint8_t { About, Preferences, Other };
@@ -550,6 +554,19 @@ class AppState : public toolkit::App {
   // ---- recognised-text review (ocr_review.cpp) ----
   OcrReview& ocr_review() { return ocr_review_; }
 
+  // ---- the document view's banners (view_requests.cpp) ----
+  // Carries out what the view of the tab asked for in this frame; a request
+  // for a tab that is gone does nothing.
+  void carry_out_view_result(std::optional<std::size_t> tab, const canvas::DocumentViewResult& result);
+  std::optional<DocumentDialogRequest>& dialog_request() { return dialog_request_; }
+  // The documents in which the user placed a signature in this run.
+  std::set<std::uint64_t>& signature_added_documents() { return signature_added_documents_; }
+  // What the canvas learns of documents beyond their sessions (signature
+  // validation, XFA, stopped scripts); null while nothing more is known.
+  void set_document_status(std::shared_ptr<const canvas::DocumentStatusSource> source) {
+    document_status_ = std::move(source);
+  }
+
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
   virtual void frame_logic(toolkit::Context& context);
@@ -745,6 +762,11 @@ class AppState : public toolkit::App {
   bool reopen_last_session_ = false;
   std::vector<std::string> recent_paths_;
   RecentFilesCheck recent_check_;
+  // Removes the tab, and its document when no other tab shows it.
+  void close_tab_at(std::size_t index);
+  std::optional<DocumentDialogRequest> dialog_request_;
+  std::set<std::uint64_t> signature_added_documents_;
+  std::shared_ptr<const canvas::DocumentStatusSource> document_status_;
 };
 
 // The media type of an attachment by its name's extension, when known.

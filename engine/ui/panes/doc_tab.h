@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/geometry.h"
+#include "engine/ui/canvas/banner_state.h"
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/organize_state.h"
@@ -338,6 +339,18 @@ struct DocTab {
   canvas::PagePictures page_pictures;
   // The snapshot and marquee-zoom drags and the snapshot area's menu.
   canvas::SnapshotState snapshot;
+  // ---- the status banners (engine/ui/canvas/status_banners) ----
+  // The revision banner's Close: the view closes the tab on the next frame.
+  bool close_requested = false;
+  std::optional<canvas::RevisionView> revision_view;
+  // Pages holding more content than the renderer could read, and those
+  // whose banner the user dismissed (it only grows).
+  std::set<std::uint64_t> heavy_pages;
+  std::set<std::uint64_t> acknowledged_heavy_pages;
+  bool signature_added_dismissed = false;
+  bool notice_dismissed = false;
+  bool field_highlight = false;
+  canvas::SignatureRequest pending_signature_request = canvas::SignatureRequest::None;
 };
 
 }  // namespace pdfdrell::ui::panes
