@@ -302,6 +302,9 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   params.limits.max_side = max_side > 0 ? static_cast<float>(max_side) : 4096.0f;
   params.now = now;
   params.meshes = &meshes;
+  params.formula_hint_wanted = settings.formula_hint_wanted;
+  params.document_revision = session.revision();
+  params.hint_colours = settings.hint_colours;
 
   CanvasOutcome outcome;
   toolkit::ScrollAreaOptions options;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/canvas/formula_hint.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/painter.h"
@@ -28,6 +29,8 @@ struct DocumentViewSettings {
   bool blocked = false;             // a dialog or prompt blocks the canvas
   bool keyboard_busy = false;
   std::uint8_t tool = 0;            // 0 Select, 1 Hand
+  bool formula_hint_wanted = false;  // the calculation-order view is showing
+  FormulaHintColours hint_colours;
 };
 
 inline constexpr std::string_view kNoPagesText = "This document has no pages.";
