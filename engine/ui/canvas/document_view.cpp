@@ -9,6 +9,7 @@
 #include "engine/ui/canvas/content_range.h"
 #include "engine/ui/canvas/page_layout.h"
 #include "engine/ui/canvas/presenter.h"
+#include "engine/ui/canvas/quick_tools.h"
 #include "engine/ui/canvas/request_planning.h"
 #include "engine/ui/canvas/scroll_area.h"
 #include "engine/ui/canvas/wheel_flip.h"
@@ -319,6 +320,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
       options, [&](const toolkit::ScrollViewport& viewport) {
         outcome = canvas_presenter(viewport, tab, params);
       });
+  if (outcome.quick_action) (void)carry_out_quick_action(tab, *outcome.quick_action);
 
   PageViewReadback readback;
   readback.offset = {std::clamp(shown.offset_x, 0.0f, std::max(shown.max_offset_x, 0.0f)),

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/ui/panes/doc_tab.h"
 #include "libs/i18n/texts.h"
 
 namespace pdfdrell::ui::canvas {
@@ -36,6 +37,23 @@ void draw_quick_tool_row(RowWidgets& ui, std::optional<std::uint8_t>& quick_acti
       quick_action = button.code;
       ui.close_menu();
     }
+  }
+}
+
+std::optional<std::uint8_t> carry_out_quick_action(panes::DocTab& tab, std::uint8_t code) {
+  switch (code) {
+    case kQuickRotateViewCounterclockwise:
+      tab.rotation = static_cast<std::uint16_t>((tab.rotation + 270) % 360);
+      // The current page stays in view once the pages are laid out turned.
+      tab.pending_page_reveal = PageReveal{tab.current_page, 0, PageReveal::Horizontal::None};
+      tab.layout_dirty = true;
+      return std::nullopt;
+    case kQuickPrint:
+      // Code 13 of a tab action runs its command id.
+      tab.pending_tab_action = panes::TabAction{13, 0, "print.dialog", 0};
+      return std::nullopt;
+    default:
+      return code;
   }
 }
 

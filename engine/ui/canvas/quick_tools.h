@@ -8,6 +8,10 @@
 
 #include "engine/ui/canvas/row_widgets.h"
 
+namespace pdfdrell::ui::panes {
+struct DocTab;
+}
+
 namespace pdfdrell::ui::canvas {
 
 enum QuickAction : std::uint8_t {
@@ -20,5 +24,10 @@ enum QuickAction : std::uint8_t {
 
 // `printing_allowed` comes from the document's effective permissions.
 void draw_quick_tool_row(RowWidgets& ui, std::optional<std::uint8_t>& quick_action, bool printing_allowed);
+
+// The document view's side: the view is turned on the tab and printing is
+// left as the tab's pending "print.dialog" command. The tool buttons are the
+// application's (its tool choice); their code is answered back, else nothing.
+std::optional<std::uint8_t> carry_out_quick_action(panes::DocTab& tab, std::uint8_t code);
 
 }  // namespace pdfdrell::ui::canvas

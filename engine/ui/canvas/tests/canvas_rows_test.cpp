@@ -8,6 +8,7 @@
 #include "engine/ui/canvas/quick_tools.h"
 #include "engine/ui/canvas/tests/fake_row_widgets.h"
 #include "engine/ui/canvas/view_preferences.h"
+#include "engine/ui/panes/doc_tab.h"
 
 namespace pdfdrell::ui::canvas {
 namespace {
@@ -57,6 +58,25 @@ TEST(QuickToolRow, PrintingNotAllowedGreysOutOnlyPrint) {
   EXPECT_EQ(ui.disabled, std::vector<std::string>{"printer"});
   EXPECT_FALSE(slot);
   EXPECT_FALSE(ui.menu_closed);
+}
+
+TEST(QuickToolRow, TheDocumentViewCarriesOutTheCode) {
+  panes::DocTab tab;
+  tab.current_page = 4;
+  EXPECT_FALSE(carry_out_quick_action(tab, kQuickRotateViewCounterclockwise));
+  EXPECT_EQ(tab.rotation, 270);
+  EXPECT_TRUE(tab.layout_dirty);
+  ASSERT_TRUE(tab.pending_page_reveal);
+  EXPECT_EQ(tab.pending_page_reveal->page, 4u);
+  carry_out_quick_action(tab, kQuickRotateViewCounterclockwise);
+  EXPECT_EQ(tab.rotation, 180);
+
+  EXPECT_FALSE(carry_out_quick_action(tab, kQuickPrint));
+  ASSERT_TRUE(tab.pending_tab_action);
+  EXPECT_EQ(tab.pending_tab_action->code, 13);
+  EXPECT_EQ(tab.pending_tab_action->text, "print.dialog");
+
+  EXPECT_EQ(carry_out_quick_action(tab, kQuickHandTool), kQuickHandTool) << "the tools are the application's";
 }
 
 render::PageInfo page(float x0, float y0, float x1, float y1) {
