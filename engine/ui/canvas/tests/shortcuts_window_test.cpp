@@ -6,6 +6,7 @@
 
 #include "engine/ui/commands/shortcut_text.h"
 #include "engine/ui/toolkit/headless.h"
+#include "engine/ui/toolkit/regions.h"
 #include "libs/i18n/languages.h"
 #include "libs/i18n/texts.h"
 
@@ -110,14 +111,26 @@ TEST(ShortcutsWindow, KeyNamesAreTranslatedInTheirOwnContext) {
   }
 }
 
-TEST(ShortcutsWindow, DrawsItsBodyInTheDialogArea) {
-  toolkit::HeadlessPasses passes{800, 700};
-  for (const float height : {700.0f, 120.0f, 10.0f}) {
-    SCOPED_TRACE(height);
-    passes.begin();
-    show_keyboard_shortcuts({20, 20, 540, height});
-    EXPECT_GT(passes.end(), 0);
-  }
+TEST(ShortcutsWindow, TheTableScrollsWithinItsHeight) {
+  toolkit::HeadlessPasses passes{800, 2400};
+  // The second pass of a size: the toolkit settles a new area's size in its first.
+  const auto drawn = [&](float height) {
+    int vertices = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      passes.begin();
+      // The dialog's window, as its host gives it.
+      toolkit::show_area("shortcuts-dialog", {0, 0, 800, 2400},
+                         [&] { show_keyboard_shortcuts({20, 20, 540, 20 + height}); });
+      vertices = passes.end();
+    }
+    return vertices;
+  };
+  const int tall = drawn(2000);
+  EXPECT_GT(tall, 0);
+  // Some forty rows take more than 460 points: a taller dialog shows no more.
+  EXPECT_EQ(drawn(600), tall);
+  EXPECT_LT(drawn(120), tall) << "a short dialog shows fewer rows";
+  EXPECT_GT(drawn(10), 0) << "the title stays";
 }
 
 }  // namespace
