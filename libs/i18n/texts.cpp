@@ -59,6 +59,14 @@ std::string_view tr(std::string_view english) {
 
 std::string tr_owned(std::string_view english) { return std::string(tr(english)); }
 
+std::string_view tr_in_context(std::string_view context, std::string_view english) {
+  const TranslationCatalog& catalog = current_catalog();
+  if (t_language.language == 1) return catalog.pseudo_localize(english);
+  const TranslationKey key{context, english};
+  if (auto found = catalog.translate(t_language.language, std::span(&key, 1))) return *found;
+  return english;
+}
+
 std::string tr_plural(std::uint64_t language, const TranslationCatalog* catalog, std::uint64_t n,
                       std::string_view singular, std::string_view plural) {
   const TranslationCatalog& use = catalog != nullptr ? *catalog : process_catalog();

@@ -39,6 +39,9 @@ std::string_view current_language_code();
 // itself. The view lives as long as the catalogue.
 std::string_view tr(std::string_view english);
 std::string tr_owned(std::string_view english);
+// The same for a text kept under a context ("key" for key names), so that a
+// text used in two senses can be translated twice.
+std::string_view tr_in_context(std::string_view context, std::string_view english);
 // The form for n, with "{n}" replaced by its decimal digits.
 std::string tr_plural(std::uint64_t language, const TranslationCatalog* catalog, std::uint64_t n,
                       std::string_view singular, std::string_view plural);

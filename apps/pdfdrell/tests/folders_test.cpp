@@ -89,6 +89,67 @@ TEST(PortableMode, MarkersAndWhatTheyLeadTo) {
   EXPECT_FALSE(detect_portable_mode_in(std::nullopt).portable_folder);
 }
 
+TEST(PortableMode, WriteTestNeverFollowsAPlantedLink) {
+  // A link planted as the test file must not let the probe truncate the
+  // file it points at: the folder then counts as unwritable.
+  testing::TempFolder dir;
+  std::ofstream(dir / "portable.txt") << "";
+  fs::create_directories(dir / "PdfDrellData");
+  const fs::path victim = dir / "precious.txt";
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, dir / "PdfDrellData" / ".write-test");
+  const PortableState state = detect_portable_mode_in(dir.path());
+  EXPECT_FALSE(state.portable_folder);
+  ASSERT_TRUE(state.refusal);
+  EXPECT_EQ(fs::file_size(victim), 7u);
+  std::ifstream in(victim);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+}
+
+TEST(PortableMode, LeftoversAndExistingData) {
+  testing::TempFolder dir;
+  std::ofstream(dir / "portable.txt") << "";
+  std::ofstream(dir / "PdfDrell.portable") << "";
+  fs::create_directories(dir / "PdfDrellData");
+  std::ofstream(dir / "PdfDrellData" / "settings.json") << "{}";
+  std::ofstream(dir / "PdfDrellData" / ".write-test") << "left by an earlier run";
+  const PortableState state = detect_portable_mode_in(dir.path());
+  ASSERT_TRUE(state.portable_folder);
+  EXPECT_EQ(*state.portable_folder, dir / "PdfDrellData");
+  EXPECT_FALSE(fs::exists(dir / "PdfDrellData" / ".write-test")) << "the leftover is truncated and removed";
+  EXPECT_EQ(fs::file_size(dir / "PdfDrellData" / "settings.json"), 2u) << "existing content is untouched";
+}
+
+TEST(PortableMode, MarkerLinks) {
+  {
+    SCOPED_TRACE("a link that cannot be followed is no marker");
+    testing::TempFolder dir;
+    fs::create_symlink(dir / "nowhere", dir / "portable.txt");
+    const PortableState state = detect_portable_mode_in(dir.path());
+    EXPECT_FALSE(state.portable_folder);
+    EXPECT_FALSE(state.refusal);
+  }
+  {
+    SCOPED_TRACE("a link to a regular file is one");
+    testing::TempFolder dir;
+    std::ofstream(dir / "elsewhere.txt") << "";
+    fs::create_symlink(dir / "elsewhere.txt", dir / "PdfDrell.portable");
+    EXPECT_TRUE(detect_portable_mode_in(dir.path()).portable_folder);
+  }
+  {
+    SCOPED_TRACE("both markers: portable.txt is the one reported");
+    testing::TempFolder dir;
+    std::ofstream(dir / "portable.txt") << "";
+    std::ofstream(dir / "PdfDrell.portable") << "";
+    std::ofstream(dir / "PdfDrellData") << "in the way";
+    const PortableState state = detect_portable_mode_in(dir.path());
+    ASSERT_TRUE(state.refusal);
+    EXPECT_EQ(state.refusal->marker, dir / "portable.txt");
+  }
+}
+
 TEST(Folders, XdgAndLocalFolders) {
   testing::TempFolder dir;
   ScopedEnv env;

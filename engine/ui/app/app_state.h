@@ -678,6 +678,8 @@ class AppState : public toolkit::App {
   std::optional<bool> system_dark_;
   std::optional<float> fixed_pixel_density_;
   float ui_zoom_factor_ = 1;
+  // The factor last handed to the toolkit, so that an unchanged one is not handed again.
+  std::optional<float> applied_ui_zoom_;
   bool reload_changed_files_ = true;
   bool inline_work_ = false;
   FileWatchState file_watch_;

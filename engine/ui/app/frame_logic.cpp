@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/ui/app/app_state.h"
 #include "engine/ui/app/language.h"
+#include "engine/ui/canvas/ui_scale.h"
 #include "libs/i18n/texts.h"
 
 namespace pdfdrell::ui::app {
@@ -149,6 +150,7 @@ void AppState::apply_zoom_factor(toolkit::Context& context) {
   std::optional<float> native;
   if (context.window().pixels_per_point > 0) native = context.window().pixels_per_point;
   ui_zoom_factor_ = ui_zoom_factor_for(fixed_pixel_density_, native, ui_scale_);
+  canvas::apply_ui_scale(context, ui_zoom_factor_, applied_ui_zoom_);
 }
 
 void AppState::take_hand_over_lists() {

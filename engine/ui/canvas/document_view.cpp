@@ -12,6 +12,7 @@
 #include "engine/ui/canvas/organize.h"
 #include "engine/ui/canvas/page_layout.h"
 #include "engine/ui/canvas/presenter.h"
+#include "engine/ui/canvas/quick_tools.h"
 #include "engine/ui/canvas/request_planning.h"
 #include "engine/ui/canvas/scroll_area.h"
 #include "engine/ui/canvas/wheel_flip.h"
@@ -306,6 +307,9 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   params.limits.max_side = max_side > 0 ? static_cast<float>(max_side) : 4096.0f;
   params.now = now;
   params.meshes = &meshes;
+  params.formula_hint_wanted = settings.formula_hint_wanted;
+  params.document_revision = session.revision();
+  params.hint_colours = settings.hint_colours;
 
   CanvasOutcome outcome;
   toolkit::ScrollAreaOptions options;
@@ -320,6 +324,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
       options, [&](const toolkit::ScrollViewport& viewport) {
         outcome = canvas_presenter(viewport, tab, params);
       });
+  if (outcome.quick_action) (void)carry_out_quick_action(tab, *outcome.quick_action);
 
   PageViewReadback readback;
   readback.offset = {std::clamp(shown.offset_x, 0.0f, std::max(shown.max_offset_x, 0.0f)),

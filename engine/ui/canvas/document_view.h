@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/canvas/formula_hint.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/canvas/signature_status.h"
 #include "engine/ui/canvas/status_banners.h"
@@ -53,6 +54,8 @@ struct DocumentViewSettings {
   bool flatten_fill_rado = false;
   // The documents in which the user placed a signature in this run.
   std::span<const std::uint64_t> signature_added_documents;
+  bool formula_hint_wanted = false;  // the calculation-order view is showing
+  FormulaHintColours hint_colours;
 };
 
 // What the view leaves for the application to carry out.

@@ -138,6 +138,9 @@ CanvasOutcome canvas_presenter(const toolkit::ScrollViewport& viewport, panes::D
       (*out.drawn_extent_x)[1] = std::max((*out.drawn_extent_x)[1], r.x1);
     }
   }
+  draw_formula_hint(tab, params.formula_hint_wanted, params.document_revision, viewport.visible,
+                    params.hint_colours);
+
   out.visible_pages = std::move(c.visible_pages);
   out.wanted_images = std::move(c.wanted_images);
   if (pointer.position) out.latest_pointer = *pointer.position;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ui/canvas/canvas_context.h"
+#include "engine/ui/canvas/formula_hint.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/canvas/pointer_digest.h"
 #include "engine/ui/toolkit/regions.h"
@@ -48,6 +49,12 @@ struct CanvasViewParams {
   TextureLimits limits;
   double now = 0;
   toolkit::MeshPainter* meshes = nullptr;
+
+  // The formula hint over the pages, when the document view asks for it;
+  // the revision tells whether the tab's formula model still applies.
+  bool formula_hint_wanted = false;
+  std::uint64_t document_revision = 0;
+  FormulaHintColours hint_colours;
 };
 
 struct CanvasOutcome {
@@ -60,6 +67,9 @@ struct CanvasOutcome {
   std::uint64_t surface_id = 0;
   // Edge scrolling of this frame (points, vertical), for the next frame.
   float edge_scroll = 0;
+  // A button of the context menu's quick-tool row, for the document view to
+  // carry out; empty at the start of each frame.
+  std::optional<std::uint8_t> quick_action;
 };
 
 // `pointer` is the frame's pointer input and `surface` the response of the

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -16,7 +17,9 @@
 
 #include "engine/render/geometry.h"
 #include "engine/ui/canvas/banner_state.h"
+#include "engine/ui/canvas/formula_model.h"
 #include "engine/ui/canvas/full_screen.h"
+#include "engine/ui/canvas/measure_state.h"
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/organize_state.h"
 #include "engine/ui/canvas/page_pictures.h"
@@ -326,6 +329,16 @@ struct DocTab {
   float pixels_per_point = 1;
   bool press_cancelled = false;
   bool canvas_drag_active = false;
+  // The formula hint: the field chosen in the calculation-order view, the
+  // one under the pointer this frame, the view's links with the document
+  // revision they were built for, and the view's switch that hides the hint.
+  std::optional<canvas::FieldReference> selected_field_for_hint;
+  std::optional<canvas::FieldReference> hovered_field_for_hint;
+  std::shared_ptr<const canvas::FormulaModel> formula_model;
+  std::uint64_t formula_model_revision = 0;
+  std::uint8_t formula_hint_dismissed = 0;
+  // The measuring tool's measurement in progress.
+  canvas::MeasureState measure;
   // Keeps the view and shows one page at a time, fitted, for full screen;
   // nothing when a view is kept already.
   void save_view_and_reset();

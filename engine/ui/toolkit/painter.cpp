@@ -57,6 +57,18 @@ void Painter::stroke_rect(PaintRect rect, float width, Color32 colour) {
                        width);
 }
 
+void Painter::fill_rounded_rect(PaintRect rect, float radius, Color32 colour) {
+  if (colour.a == 0) return;
+  list(list_)->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour),
+                             std::max(radius, 0.0f));
+}
+
+void Painter::stroke_rounded_rect(PaintRect rect, float radius, float width, Color32 colour) {
+  if (colour.a == 0 || !(width > 0)) return;
+  list(list_)->AddRect(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour),
+                       std::max(radius, 0.0f), 0, width);
+}
+
 void Painter::fill_triangle(std::array<float, 2> a, std::array<float, 2> b,
                             std::array<float, 2> c, Color32 colour) {
   if (colour.a == 0) return;

@@ -74,6 +74,20 @@ TEST(Tr, LooksUpTheCurrentLanguageWithFallbacks) {
   EXPECT_EQ(current_language_code(), "en");
 }
 
+TEST(Tr, ContextKeepsASecondTranslation) {
+  LanguageGuard guard;
+  auto catalog = german_catalog();
+  const std::size_t de = *catalog->find_language("de");
+  catalog->add_translation(de, "key", "Delete", "Entf");
+  catalog->add_translation(de, "", "Delete", "Löschen");
+  set_current_ui_language({de, catalog});
+  EXPECT_EQ(tr_in_context("key", "Delete"), "Entf");
+  EXPECT_EQ(tr("Delete"), "Löschen");
+  EXPECT_EQ(tr_in_context("key", "Open"), "Open") << "a context finds only its own rows";
+  set_current_ui_language({1, nullptr});
+  EXPECT_EQ(tr_in_context("key", "Esc"), "[Esc]");
+}
+
 TEST(Tr, PseudoLocaleWrapsEveryLineAndKeepsTheCopy) {
   LanguageGuard guard;
   set_current_ui_language({1, nullptr});

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/ui/app/app_state.h"
+#include "engine/ui/canvas/ui_scale.h"
 #include "libs/i18n/texts.h"
 
 namespace pdfdrell::ui::app {
@@ -28,6 +29,29 @@ TEST(FrameLogic, LanguageStepSetsTheThreadsLanguageAndTheEngines) {
   app->set_engine_language_override(std::string("de"));
   app->logic(context);
   EXPECT_EQ(app->engine_language(), "de");
+}
+
+TEST(FrameLogic, TheInterfaceScaleReachesTheToolkitOnlyWhenItChanges) {
+  auto app = AppState::start_services();
+  toolkit::Context context;
+  toolkit::WindowInfo window;
+  window.width = 800;
+  window.height = 600;
+  window.pixels_per_point = 2;
+  context.set_window(window);
+  app->logic(context);
+  canvas::UiZoomOptions options = canvas::ui_zoom_options(context);
+  EXPECT_FALSE(options.keyboard_zoom) << "the toolkit's own zoom keys are off from the first frame";
+  EXPECT_FALSE(options.new_zoom_factor) << "1.0 is what the toolkit shows already";
+
+  app->set_fixed_pixel_density(3.0f);  // a 150 % setting on a display of 2 pixels per point
+  app->logic(context);
+  options = canvas::ui_zoom_options(context);
+  ASSERT_TRUE(options.new_zoom_factor);
+  EXPECT_FLOAT_EQ(*options.new_zoom_factor, 1.5f);
+  canvas::take_new_zoom_factor(context);
+  app->logic(context);
+  EXPECT_FALSE(canvas::ui_zoom_options(context).new_zoom_factor) << "an unchanged factor is not handed again";
 }
 
 TEST(FrameLogic, ThemeIsAppliedOnTheFirstFrameAndWhenItChanges) {

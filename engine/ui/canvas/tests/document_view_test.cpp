@@ -54,6 +54,30 @@ TEST_F(DocumentView, FrameLaysOutPaintsAndAsksForTheVisiblePages) {
   EXPECT_TRUE(tab.page_view_shown);
 }
 
+TEST_F(DocumentView, TheFormulaHintIsDrawnOverThePagesWhenAskedFor) {
+  auto model = std::make_shared<FormulaModel>();
+  model->links = {{"Price", FieldReference{"Total"}}};
+  tab.formula_model = model;
+  tab.formula_model_revision = session->revision();
+  tab.selected_field_for_hint = FieldReference{"Total"};
+  const auto vertices = [&](bool wanted) {
+    DocumentViewSettings settings;
+    settings.formula_hint_wanted = wanted;
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {  // the same pages, settled
+      context.set_pass_number(context.pass_number() + 1);
+      passes.begin();
+      show_document_view(context, tab, session, area, settings);
+      n = passes.end();
+    }
+    return n;
+  };
+  const int without = vertices(false);
+  EXPECT_GT(vertices(true), without);
+  tab.formula_model_revision = session->revision() + 1;
+  EXPECT_EQ(vertices(true), without) << "a model of another revision is not shown";
+}
+
 TEST_F(DocumentView, WheelScrollsContinuousPagesAndTurnsSinglePages) {
   passes.set_pointer(std::array<float, 2>{500, 400});
   frame();
