@@ -545,6 +545,14 @@ class AppState : public toolkit::App {
   // The images-to-PDF workflow with the files read: one page per image.
   void create_pdf_from_images(std::vector<ImageInput> images);
 
+  // ---- attachments of documents (attachment_open.cpp) ----
+  // A PDF attachment opens in a tab of its own (once: again brings that tab
+  // forward); anything else, or any attachment without `open_pdfs`, is
+  // offered for saving.
+  void open_attachment(std::uint64_t document_id, std::size_t index, bool open_pdfs);
+  // Opens the attachment only when it is a PDF; nothing else happens.
+  void open_attachment_as_pdf(std::uint64_t document_id, std::size_t index);
+
   // ---- addresses asked for by documents (links.cpp) ----
   // Checks the address; a refusal is shown, an accepted one waits for the
   // user's confirmation.
@@ -653,6 +661,9 @@ class AppState : public toolkit::App {
   }
   // The text the copied objects show, for the plain-text clipboard.
   virtual std::string copied_objects_text(const engine::ObjectsCopy&) const { return {}; }
+  // The bytes of the document's attachment `index`, decoded from the
+  // document as it stands; the reason when they can't be read.
+  virtual Expected<ByteVector, std::string> read_attachment(const engine::Session& session, std::size_t index) const;
   // Whether a comment's record lets it move (not text markup, not locked);
   // the comment records live with the annotation model.
   virtual bool comment_can_move(std::uint64_t, std::uint64_t, std::uint64_t) const { return true; }
@@ -868,6 +879,13 @@ class AppState : public toolkit::App {
 // The page's objects as the object-editing tool selects them.
 Expected<std::vector<panes::ObjectEntry>, std::string> page_object_entries(const engine::Session& session,
                                                                          std::uint64_t page);
+
+// A plain file name for saving an attachment or titling its tab: the last
+// component, characters files can't hold replaced; "attachment" when nothing is left.
+std::string attachment_file_name(std::string_view name);
+// The first attachment of the document with exactly that name.
+std::optional<std::size_t> find_attachment_by_name(const engine::Engine& engine, std::uint64_t document_id,
+                                                   std::string_view name);
 
 // The media type of an attachment by its name's extension, when known.
 std::optional<std::string> attachment_media_type(std::string_view name);
