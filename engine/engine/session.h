@@ -123,6 +123,12 @@ class Session {
   // when it validated them.
   bool is_signed() const noexcept { return signed_; }
   void set_signed(bool s) noexcept { signed_ = s; }
+  // A document made rather than read from a file: it holds changes that
+  // were never saved, and file-picker targets see a new revision.
+  void mark_unsaved() noexcept {
+    dirty_ = true;
+    ++revision_;
+  }
   // Why the document may not be written whole, when it may not.
   const std::optional<std::string>& rewrite_refusal() const noexcept { return rewrite_refusal_; }
   void set_rewrite_refusal(std::optional<std::string> text) { rewrite_refusal_ = std::move(text); }

@@ -25,6 +25,7 @@
 #include "engine/engine/engine.h"
 #include "engine/ui/app/clipboard.h"
 #include "engine/ui/app/default_app_prompt.h"
+#include "engine/ui/app/exit_prompt.h"
 #include "engine/ui/app/file_dialogs.h"
 #include "engine/ui/app/file_watch.h"
 #include "engine/ui/app/frame_document_ops.h"
@@ -515,6 +516,22 @@ class AppState : public toolkit::App {
   PasteCounters& paste_counters() { return paste_counters_; }
   // The images this window last put on the clipboard.
   std::vector<std::uint64_t>& copied_image_fingerprints() { return copied_image_fingerprints_; }
+  // Copies the tab's selected comments as XFDF; true when it did.
+  bool copy_comments(std::size_t tab);
+  // Copies the tab's selected text, or starts copying the whole document's
+  // text on a worker; false when nothing was selected or copying is refused.
+  bool copy_selected_text(std::size_t tab, toolkit::Context* context);
+  // Pastes the object clipboard onto the tab's current page and selects what it added.
+  void paste_objects(std::size_t tab);
+  // Copies picture `image` of the page as a picture; shows its own notices.
+  virtual bool copy_image_to_clipboard(std::uint64_t document_id, std::uint64_t page, std::uint64_t image);
+  std::optional<ObjectClipboard>& object_clipboard() { return object_clipboard_; }
+  // Rich copies and pictures may use the system clipboard directly.
+  bool& system_clipboard() { return system_clipboard_; }
+  const std::optional<ClipboardJob>& clipboard_job() const { return clipboard_job_; }
+  void cancel_clipboard_job();
+  // Hands the whole-document text to the window once the worker has it.
+  void pump_clipboard_job(toolkit::Context& context);
 
   // ---- file dialogs of the frame's commands (file_dialogs.cpp) ----
   void show_open_dialog();
@@ -529,8 +546,16 @@ class AppState : public toolkit::App {
   void attach_file(const std::string& path);
   void attach_file_to(std::uint64_t document_id, const std::string& path);
   std::uint64_t attachments_added() const { return attachments_added_; }
-  // The images-to-PDF workflow with the files read.
-  void create_pdf_from_images(std::vector<std::pair<std::string, ByteVector>> images);
+  // The images-to-PDF workflow with the files read: one page per image.
+  void create_pdf_from_images(std::vector<ImageInput> images);
+
+  // ---- attachments of documents (attachment_open.cpp) ----
+  // A PDF attachment opens in a tab of its own (once: again brings that tab
+  // forward); anything else, or any attachment without `open_pdfs`, is
+  // offered for saving.
+  void open_attachment(std::uint64_t document_id, std::size_t index, bool open_pdfs);
+  // Opens the attachment only when it is a PDF; nothing else happens.
+  void open_attachment_as_pdf(std::uint64_t document_id, std::size_t index);
 
   // ---- addresses asked for by documents (links.cpp) ----
   // Checks the address; a refusal is shown, an accepted one waits for the
@@ -543,16 +568,67 @@ class AppState : public toolkit::App {
   // ---- Combine from a folder (new_pdfs.cpp) ----
   // Finds the files Combine accepts and hands them to the Combine list.
   void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
-  // The files waiting for the Combine workflow.
+  // The files the last folder handed to the Combine workflow.
   const std::vector<std::string>& combine_input_files() const { return combine_input_files_; }
+
+  // ---- new documents (new_pdfs.cpp) ----
+  using NewDocumentResult = Expected<std::shared_ptr<const ByteVector>, std::string>;
+  // Opens made PDF bytes as a new, unsaved document in an active tab of its
+  // own; an error text when that could not be done.
+  std::optional<std::string> add_new_document(std::string name, NewDocumentResult result);
+  // The same under the name "{stem}.pdf" of the input.
+  std::optional<std::string> open_converted_pdf(std::string_view input_name, NewDocumentResult result);
+  // The images named at start-up: "Couldn't read {path}: {e}" for the first unreadable one.
+  std::optional<std::string> create_pdf_from_image_files(std::span<const std::string> paths);
+  // The command create.clipboard.
+  void create_pdf_from_clipboard();
+  // What the system clipboard holds for a new PDF: an image or text.
+  virtual std::optional<ClipboardContent> read_clipboard_for_pdf();
+  // The Combine files list, its undo and redo states and its revision.
+  CombineListState& combine_list() { return combine_list_; }
+  std::uint64_t combine_revision() const { return combine_revision_; }
+  bool& combine_change_in_progress() { return combine_change_in_progress_; }
+  // Keeps the list as it is now for undo, before a change.
+  void add_combine_undo_entry();
 
   // ---- page clipboard (frame_document_ops.cpp) ----
   // Copies (or cuts, as one undo step) the active tab's selected pages, or its current page.
   void copy_or_cut_pages(bool cut);
   const std::optional<PageClipboard>& page_clipboard() const { return page_clipboard_; }
+  // Straightens the photographed page of the tab's placed corners (mode 1,
+  // level 50) and opens the preview.
+  void start_camera_enhancement(std::size_t tab);
+  // Applies the open preview again with its requested mode and level.
+  void reapply_camera_enhancement(std::size_t tab);
+  // Replaces every match, or the current one, of the tab's find-and-replace state.
+  void replace_text_in_document(std::size_t tab, bool all);
+  // Turns the web addresses of the active document's text into links.
+  void create_links_from_urls();
 
   // ---- recognised-text review (ocr_review.cpp) ----
   OcrReview& ocr_review() { return ocr_review_; }
+  // The recognition component; a build without one answers that it is not available.
+  void set_ocr_recogniser(std::shared_ptr<OcrRecogniser> recogniser);
+  OcrOptions& ocr_options() { return ocr_options_; }
+  // Starts recognising the pages (none: all) of the document on a worker.
+  void start_ocr_run(std::uint64_t document_id, std::vector<std::uint64_t> pages, OcrOptions options,
+                     bool record_first_page);
+  const std::optional<OcrRunSlot>& ocr_run() const { return ocr_run_; }
+  void cancel_batch_recognition();
+  std::shared_ptr<OcrProgress>& batch_recognition() { return batch_recognition_; }
+  // Takes a finished run's answer into the review; the logic step does this every frame.
+  void poll_ocr_run();
+  // One frame of the review: its keys and the panels' actions, in their
+  // order. False when the review is not shown (no tab, or another workspace).
+  bool ocr_review_frame(toolkit::Context& context, OcrReviewActions actions);
+  // Writes the bytes staged to the target: "Wrote {name}" or "Couldn't write {name}: {e}".
+  void write_output_file(const std::filesystem::path& target, ByteSpan bytes);
+
+  // ---- the unsaved-changes prompt (exit_prompt.cpp) ----
+  std::optional<ExitPrompt>& exit_prompt() { return exit_prompt_; }
+  // Closes the prompt and carries out the choice: Cancel keeps everything,
+  // Don't save closes without saving, Save saves first and closes once saved.
+  virtual void resolve_close_prompt(CloseChoice choice);
 
   // ---- the document view's banners (view_requests.cpp) ----
   // Carries out what the view of the tab asked for in this frame; a request
@@ -589,11 +665,38 @@ class AppState : public toolkit::App {
   virtual void zoom_step(DocTab& tab, bool zoom_in);
   virtual void zoom_at_point(DocTab& tab, float zoom, std::array<float, 2> point);
   virtual void step_page(DocTab& tab, bool forward);
+  // The edit that moves the selected objects by a PDF-space offset, and
+  // the "Move image" edit that puts a picture at a new rectangle; both are
+  // built by the content editing tools, none without them.
+  virtual std::optional<engine::EditOp> build_object_move(const engine::Session&, const panes::ObjectSelection&,
+                                                          engine::OpPoint) const {
+    return std::nullopt;
+  }
+  virtual std::optional<engine::EditOp> build_image_move(const engine::Session&, std::uint64_t, std::uint64_t,
+                                                         engine::OpRect) const {
+    return std::nullopt;
+  }
+  // The text the copied objects show, for the plain-text clipboard.
+  virtual std::string copied_objects_text(const engine::ObjectsCopy&) const { return {}; }
+  // The bytes of the document's attachment `index`, decoded from the
+  // document as it stands; the reason when they can't be read.
+  virtual Expected<ByteVector, std::string> read_attachment(const engine::Session& session, std::size_t index) const;
+  // Whether a comment's record lets it move (not text markup, not locked);
+  // the comment records live with the annotation model.
+  virtual bool comment_can_move(std::uint64_t, std::uint64_t, std::uint64_t) const { return true; }
+  // Whether the page list of the Pages panel has the keyboard focus.
+  virtual bool page_list_focused(const toolkit::Context&, const DocTab&) const { return false; }
+  // Whether the system clipboard holds a picture that another program put there.
+  virtual bool system_clipboard_has_picture() const { return false; }
+  // Pastes the program's own clipboard at the current page.
+  virtual void paste_on_page(std::size_t) {}
+  // Whether the forms tools have the page: the Forms tool, its modes, not the alternate.
+  virtual bool forms_context() const { return canvas_tool_ == canvas_tools::kForms; }
   // Whether the focused widget is one of the tab's in-place text editors.
   virtual bool in_place_editor_focused(const toolkit::Context& context, const DocTab* tab) const;
   // Undoes or redoes the last change of the Combine files list, which the
   // combine workflow keeps.
-  virtual void undo_combine_change(bool) {}
+  virtual void undo_combine_change(bool undo);
   // Carries out a tab action whose work lives in another feature.
   virtual void carry_out_tab_action(const panes::TabAction& action);
   // One undo or redo step in the toolkit's history of an editor's widget:
@@ -690,6 +793,12 @@ class AppState : public toolkit::App {
   PickerRunner picker_runner_;
 
   void handle_open_reply(PendingOpen pending, OpenReply reply);
+  // The keyboard's steps on the active tab (keys.cpp, selection_keys.cpp).
+  void page_view_keys(toolkit::Context& context, DocTab& tab, bool view_keys_held);
+  void select_all_key(toolkit::Context& context, DocTab& tab);
+  void selection_move_keys(toolkit::Context& context, DocTab& tab);
+  void clipboard_keys(toolkit::Context& context, DocTab& tab);
+  void copy_picked_picture(toolkit::Context& context, DocTab& tab);
   std::optional<std::uint64_t> prompt_target_;
   std::optional<PermissionsPrompt> permissions_prompt_;
   bool script_run_is_current(const PendingScriptRun& run) const;
@@ -743,12 +852,32 @@ class AppState : public toolkit::App {
   OwnCopyMarker own_copy_marker_;
   PasteCounters paste_counters_;
   std::vector<std::uint64_t> copied_image_fingerprints_;
+  std::optional<ObjectClipboard> object_clipboard_;
+  std::optional<ClipboardJob> clipboard_job_;
+  bool system_clipboard_ = true;
   std::uint64_t attachments_added_ = 0;
   std::optional<LinkConfirmation> link_confirmation_;
   bool pdf_link_confirmation_pending_ = false;
   std::vector<std::string> combine_input_files_;
+  CombineListState combine_list_;
+  std::vector<CombineListState> combine_undo_;
+  std::vector<CombineListState> combine_redo_;
+  std::uint64_t combine_revision_ = 0;
+  bool combine_change_in_progress_ = false;
+  NewDocumentResult pdf_from_images(const std::vector<ImageInput>& images);
   std::optional<PageClipboard> page_clipboard_;
   OcrReview ocr_review_;
+  std::shared_ptr<OcrRecogniser> ocr_recogniser_ = unavailable_recogniser();
+  OcrOptions ocr_options_;
+  std::optional<OcrRunSlot> ocr_run_;
+  std::shared_ptr<OcrProgress> batch_recognition_;
+  Expected<void, std::string> launch_ocr_job(std::uint64_t document_id, std::vector<std::uint64_t> pages,
+                                             const OcrOptions& options);
+  void reload_first_tab_of(std::uint64_t document_id);
+  void read_ocr_review_keys(toolkit::Context& context, OcrReviewActions& actions);
+  void run_ocr_from_review();
+  void accept_ocr_review();
+  std::optional<ExitPrompt> exit_prompt_;
   DefaultAppPrompt default_app_prompt_{
       [] { (void)make_default_pdf_application(desktop_folders_from_environment()); },
       [](std::string_view answer) {
@@ -770,6 +899,17 @@ class AppState : public toolkit::App {
   std::set<std::uint64_t> signature_added_documents_;
   std::shared_ptr<const canvas::DocumentStatusSource> document_status_;
 };
+
+// The page's objects as the object-editing tool selects them.
+Expected<std::vector<panes::ObjectEntry>, std::string> page_object_entries(const engine::Session& session,
+                                                                         std::uint64_t page);
+
+// A plain file name for saving an attachment or titling its tab: the last
+// component, characters files can't hold replaced; "attachment" when nothing is left.
+std::string attachment_file_name(std::string_view name);
+// The first attachment of the document with exactly that name.
+std::optional<std::size_t> find_attachment_by_name(const engine::Engine& engine, std::uint64_t document_id,
+                                                   std::string_view name);
 
 // The media type of an attachment by its name's extension, when known.
 std::optional<std::string> attachment_media_type(std::string_view name);

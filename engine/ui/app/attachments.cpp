@@ -71,9 +71,4 @@ void AppState::attach_file_to(std::uint64_t document_id, const std::string& path
   if (apply_edit(document_id, engine::EditOp(std::move(op)))) ++attachments_added_;
 }
 
-void AppState::create_pdf_from_images(std::vector<std::pair<std::string, ByteVector>> images) {
-  const std::pair<std::string_view, std::string> values[] = {{"n", std::to_string(images.size())}};
-  show_notice_fmt("Creating a PDF from {n} images is not available in this build.", values);
-}
-
 }  // namespace pdfdrell::ui::app

@@ -1,5 +1,7 @@
 #include "engine/ui/app/clipboard.h"
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "engine/base/keyed_hash.h"
@@ -117,9 +119,189 @@ std::uint32_t PasteCounters::take(std::uint64_t document_id, std::uint64_t page,
 
 // ---- the application object's side ----
 
+#include "engine/base/log.h"
+#include "engine/base/threads.h"
+#include "engine/render/render_document.h"
 #include "engine/ui/app/app_state.h"
 
 namespace pdfdrell::ui::app {
+
+void copy_document_text_worker(std::vector<CopyPageEntry> entries, render::RenderSource source,
+                               std::shared_ptr<std::atomic<bool>> cancel,
+                               std::shared_ptr<CopyTextChannel> channel,
+                               std::shared_ptr<toolkit::RepaintSignal> wake) {
+  std::string joined;
+  bool first = true;
+  std::optional<render::RenderDocument> document;
+  bool cancelled = false;
+  for (const CopyPageEntry& entry : entries) {
+    if (cancel->load(std::memory_order_acquire)) {
+      cancelled = true;
+      break;
+    }
+    if (entry.skip) continue;
+    std::string text;
+    if (entry.cached) {
+      text = entry.cached->text();
+    } else {
+      // The document is parsed once, on the first page that needs it.
+      if (!document) document.emplace(render::RenderDocument::open(source.bytes, source.options));
+      auto read = document->visit_page_text(entry.page);
+      if (!read) continue;
+      text = read->text();
+    }
+    if (!first) joined += '\n';
+    joined += text;
+    first = false;
+  }
+  {
+    const std::lock_guard lock(channel->mutex);
+    if (!cancelled) channel->text = std::move(joined);
+    channel->finished = true;
+  }
+  if (wake) wake->request();
+}
+
+void AppState::cancel_clipboard_job() {
+  if (clipboard_job_) clipboard_job_->cancel->store(true, std::memory_order_release);
+  clipboard_job_.reset();
+}
+
+void AppState::pump_clipboard_job(toolkit::Context& context) {
+  if (!clipboard_job_) return;
+  const std::uint64_t document = clipboard_job_->document_id;
+  const bool shown = std::any_of(tabs_.begin(), tabs_.end(), [&](const DocTab& t) { return t.document_id == document; });
+  if (!shown) {
+    cancel_clipboard_job();
+    return;
+  }
+  // One copy command a pass: the next waits for the window to take it.
+  if (context.has_command(toolkit::ViewportCommand::Kind::CopyText)) return;
+  std::optional<std::string> text;
+  bool finished = false;
+  {
+    const std::lock_guard lock(clipboard_job_->channel->mutex);
+    finished = clipboard_job_->channel->finished;
+    text = std::move(clipboard_job_->channel->text);
+  }
+  if (!finished) {
+    context.request_repaint_after(std::chrono::milliseconds(50));
+    return;
+  }
+  clipboard_job_.reset();
+  if (text && !text->empty()) context.copy_text(std::move(*text));
+}
+
+bool AppState::copy_comments(std::size_t index) {
+  if (index >= tabs_.size()) return false;
+  const DocTab& tab = tabs_[index];
+  if (!tab.selected_comment) return false;
+  const engine::CommentRef selected[] = {{tab.selected_comment_page, *tab.selected_comment}};
+  auto xfdf = engine_.copy_comments_xfdf(tab.document_id, selected);
+  if (!xfdf) {
+    set_notice_string(xfdf.error().text());
+    return false;
+  }
+  if (ui_context_ != nullptr) ui_context_->copy_text(*xfdf);
+  comment_clipboard_ = CommentClipboard{std::move(*xfdf), 1};
+  return true;
+}
+
+bool AppState::copy_selected_text(std::size_t index, toolkit::Context* context) {
+  cancel_clipboard_job();
+  if (index >= tabs_.size()) return false;
+  const DocTab& tab = tabs_[index];
+  const engine::Session* session = engine_.find(tab.document_id);
+  if (tab.all_text_selected) {
+    if (!check_copy_allowed(tab.document_id) || session == nullptr) return false;
+    std::vector<CopyPageEntry> entries;
+    for (std::uint64_t page = 0; page < session->page_count(); ++page) {
+      CopyPageEntry entry{page, nullptr, false};
+      if (const auto cached = tab.image_cache.page_texts.find(page); cached != tab.image_cache.page_texts.end()) {
+        entry.cached = cached->second;
+      } else if (tab.image_cache.text_failed.contains(page)) {
+        entry.skip = true;
+      }
+      entries.push_back(std::move(entry));
+    }
+    ClipboardJob job{std::make_shared<CopyTextChannel>(), std::make_shared<std::atomic<bool>>(false),
+                     tab.document_id};
+    std::shared_ptr<toolkit::RepaintSignal> wake = context != nullptr ? context->repaint_signal() : nullptr;
+    auto started = start_detached_thread(
+        "copy-document-text",
+        [entries = std::move(entries), source = session->render_source(), cancel = job.cancel,
+         channel = job.channel, wake]() mutable {
+          copy_document_text_worker(std::move(entries), std::move(source), cancel, channel, wake);
+        });
+    if (!started) {
+      log::warn("pdfdrell_ui", "copying the document's text: " + started.error());
+      const std::lock_guard lock(job.channel->mutex);
+      job.channel->finished = true;
+    }
+    clipboard_job_ = std::move(job);
+    return true;
+  }
+  if (!tab.selected_text || tab.selected_text->empty()) return false;
+  if (!check_copy_allowed(tab.document_id)) return false;
+  // The formatted copy needs the text layout of the editing core; plain
+  // text goes through the window's copy command.
+  if (context != nullptr) context->copy_text(*tab.selected_text);
+  return true;
+}
+
+bool AppState::copy_image_to_clipboard(std::uint64_t document_id, std::uint64_t, std::uint64_t) {
+  cancel_clipboard_job();
+  if (!check_copy_allowed(document_id)) return false;
+  show_notice("Copying pictures to the clipboard is not available in this build.");
+  return false;
+}
+
+void AppState::paste_objects(std::size_t index) {
+  if (index >= tabs_.size() || !object_clipboard_) return;
+  const std::uint64_t id = tabs_[index].document_id;
+  const engine::Session* session = engine_.find(id);
+  if (session == nullptr) return;
+  if (!check_change_allowed(id, kModifyContents)) return;
+  const std::uint64_t page = tabs_[index].current_page;
+  auto before = page_object_entries(*session, page);
+  const std::vector<panes::ObjectEntry> old_list = before ? std::move(*before) : std::vector<panes::ObjectEntry>{};
+  const engine::ObjectsCopy& copy = object_clipboard_->copy;
+  const std::uint32_t count = paste_counters_.take(id, page, copy.document_id, copy.page);
+  // The engine puts the copy 18 points further down and right for each count.
+  const double offset = 18.0 * count;
+  const engine::EditOp op(engine::ops::PasteObjects{copy.copy, page, offset, -offset});
+  if (!apply_edit(id, op)) return;
+  if (index >= tabs_.size()) return;
+  const engine::Session* after_session = engine_.find(id);
+  if (after_session == nullptr) return;
+  auto after = page_object_entries(*after_session, page);
+  tabs_[index].select_pasted_objects(page, old_list, after ? *after : std::vector<panes::ObjectEntry>{});
+}
+
+Expected<std::vector<panes::ObjectEntry>, std::string> page_object_entries(const engine::Session& session,
+                                                                         std::uint64_t page) {
+  auto items = session.check_ungroup(page);
+  if (!items) return make_unexpected(items.error());
+  std::vector<panes::ObjectEntry> out;
+  std::uint64_t pictures = 0, texts = 0;
+  for (const engine::ContentItem& item : *items) {
+    panes::ObjectEntry entry;
+    // Pictures and Form artwork are kind 2, text paragraphs kind 1, each
+    // counted within its kind as the editing operations count them.
+    if (item.kind == engine::ContentItemKind::Text) {
+      entry.kind = 1;
+      entry.index = texts++;
+    } else {
+      entry.kind = 2;
+      entry.index = pictures++;
+    }
+    entry.name = item.name;
+    entry.identifier = item.identifier;
+    entry.bbox = {item.rect.x0, item.rect.y0, item.rect.x1, item.rect.y1};
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
 
 bool AppState::check_copy_allowed(std::uint64_t document_id) {
   const engine::Session* session = engine_.find(document_id);
@@ -162,7 +344,8 @@ void AppState::paste_clipboard_items(std::size_t tab, std::span<const PasteItem>
     if (!accept) continue;
     auto pixels = checked_paste_image(std::get<PasteImage>(item));
     if (!pixels) {
-      show_notice(pixels.error());
+      // The size text is the program's own, not a catalogue text.
+      set_notice(pixels.error());
       continue;
     }
     const PasteImage& image = std::get<PasteImage>(item);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +18,10 @@
 
 #include "engine/base/bytes.h"
 #include "engine/base/expected.h"
+#include "engine/engine/page_reads.h"
+#include "engine/render/options.h"
+#include "engine/render/page_text.h"
+#include "engine/ui/toolkit/context.h"
 
 namespace pdfdrell::ui::app {
 
@@ -40,6 +46,8 @@ struct PasteImage {
   std::shared_ptr<const ByteVector> pixels;
 };
 using PasteItem = std::variant<std::string, PasteImage>;
+// What the system clipboard holds for a new PDF.
+using ClipboardContent = std::variant<std::string, PasteImage>;
 
 // The tightly packed RGBA bytes of a pasted image within the limits, or the
 // size notice.
@@ -63,6 +71,40 @@ struct CommentClipboard {
   std::string xfdf;
   std::size_t count = 0;
 };
+
+// The page objects last copied by the object-editing tool.
+struct ObjectClipboard {
+  engine::ObjectsCopy copy;
+};
+
+// The whole document's text copied on a worker: the text arrives here once,
+// or the worker is gone without it.
+struct CopyTextChannel {
+  std::mutex mutex;
+  std::optional<std::string> text;  // guarded by mutex
+  bool finished = false;            // guarded by mutex
+};
+
+// At most one background copy runs; the next copy cancels it.
+struct ClipboardJob {
+  std::shared_ptr<CopyTextChannel> channel;
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::uint64_t document_id = 0;
+};
+
+// One page of a whole-document copy: its cached text, a page whose text
+// could not be read (it adds nothing), or a page to read on the worker.
+struct CopyPageEntry {
+  std::uint64_t page = 0;
+  std::shared_ptr<const render::PageText> cached;
+  bool skip = false;
+};
+
+// The worker's body: the pages' texts joined by line feeds, unless cancelled.
+void copy_document_text_worker(std::vector<CopyPageEntry> entries, render::RenderSource source,
+                               std::shared_ptr<std::atomic<bool>> cancel,
+                               std::shared_ptr<CopyTextChannel> channel,
+                               std::shared_ptr<toolkit::RepaintSignal> wake);
 
 // How often one object copy was pasted on each page; the engine moves every
 // further paste down and to the right.

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/bytes.h"
 #include "engine/engine/session.h"
 #include "engine/render/geometry.h"
+#include "engine/render/page_text.h"
 
 namespace pdfdrell::ui::app {
 
@@ -33,6 +35,10 @@ inline constexpr std::string_view kRotateLabel = "Rotate page";
 
 // Whether the newest `steps` undo entries are exactly the enhancement's:
 // "Rotate page" entries on top of one "Enhance camera image".
+// The glyph whose characters hold byte `byte` of the page's text as
+// PageText::text() writes it; none for a separator or past the end.
+std::optional<std::uint64_t> glyph_at_byte(const render::PageText& text, std::size_t byte);
+
 bool camera_steps_on_top(const std::deque<engine::UndoEntry>& undo, std::uint8_t steps);
 
 }  // namespace pdfdrell::ui::app

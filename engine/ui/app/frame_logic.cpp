@@ -84,8 +84,21 @@ void AppState::frame_logic(toolkit::Context& context) {
   run_queued_commands(std::exchange(queued_commands_, {}));
   normalize_tabs();
 
+  // 37. A running recognition of the review.
+  poll_ocr_run();
+
   // 38. Results of the native file pickers.
   take_picker_results();
+
+  // The keyboard: plain keys reach the page only while nothing modal, no
+  // popup, no menu and no palette or review holds the window.
+  const bool view_in_charge = (!palette_open_ && !ocr_review_.active) || (full_screen_ && active_doc_tab() != nullptr);
+  set_plain_keys_blocked(frame_is_modal() || exit_prompt_.has_value() || context.input().popup_open || menu_open_ ||
+                         !view_in_charge);
+  handle_keys(context);
+
+  // The whole document's text, once its worker has it.
+  pump_clipboard_job(context);
 
   // The notice disappears on time even when nothing else moves.
   if (status_notice_.current() && status_notice_.current()->first_drawn > 0) {

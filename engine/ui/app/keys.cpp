@@ -107,8 +107,17 @@ void AppState::handle_keys(toolkit::Context& context) {
   FrameInput& input = context.input();
   const bool blocked = plain_keys_blocked_;
 
+  if (exit_prompt_) {
+    // Another question over the prompt answers first.
+    if (open_dialog_ || permissions_prompt_ || link_confirmation_ || pdf_link_confirmation_pending_) return;
+    if (const auto choice = read_exit_prompt_keys(input, exit_prompt_->focused)) resolve_close_prompt(*choice);
+    return;
+  }
   // Modal states keep the keys for themselves.
-  if (open_dialog_ || password_prompt_) return;
+  if (open_dialog_ || password_prompt_ || permissions_prompt_ || link_confirmation_ ||
+      pdf_link_confirmation_pending_) {
+    return;
+  }
 
   DocTab* tab = active_tab_ && *active_tab_ < tabs_.size() ? &tabs_[*active_tab_] : nullptr;
   if (tab != nullptr && tab->auto_scrolling && input.consume(kNoModifiers, Key::Escape)) {
@@ -153,19 +162,7 @@ void AppState::handle_keys(toolkit::Context& context) {
 
   if (tab == nullptr) return;
 
-  if (!view_keys_held && !open_dialog_ && !palette_open_ && !input.widget_has_focus() &&
-      input.consume(kCommand, Key::A)) {
-    if (tab->organize_view_shown) {
-      for (std::uint64_t page = 0; page < tab->page_count; ++page) tab->page_selection.insert(page);
-      tab->selection_anchor = tab->current_page;
-    } else if (tab->continuous && tab->page_count > 1) {
-      tab->all_text_selected = true;
-      tab->selected_text.reset();
-    } else {
-      // The characters of one page are selected by the page view, which holds its text.
-      tab->all_text_selected = false;
-    }
-  }
+  if (!view_keys_held) select_all_key(context, *tab);
 
   // Tool letters and Space for the Hand tool while it is held.
   const bool typing = open_dialog_.has_value() || palette_open_ || input.widget_has_focus() ||
@@ -189,6 +186,8 @@ void AppState::handle_keys(toolkit::Context& context) {
     }
   }
 
+  selection_move_keys(context, *tab);
+
   if (!view_keys_held) {
     if (input.consume(kCommand, Key::F)) {
       if (!tab->find_bar) tab->find_bar.emplace();
@@ -201,6 +200,24 @@ void AppState::handle_keys(toolkit::Context& context) {
     }
   }
 
+  page_view_keys(context, *tab, view_keys_held);
+  // The page keys may have closed or replaced the tab.
+  tab = active_doc_tab();
+  if (tab == nullptr) return;
+  clipboard_keys(context, *tab);
+  tab = active_doc_tab();
+  if (tab == nullptr || input.widget_has_focus()) return;
+  if (!blocked && input.pressed(Key::Escape)) {
+    tab->picked_picture.reset();
+    return;
+  }
+  copy_picked_picture(context, *tab);
+}
+
+void AppState::page_view_keys(toolkit::Context& context, DocTab& tab_ref, bool view_keys_held) {
+  FrameInput& input = context.input();
+  const bool blocked = plain_keys_blocked_;
+  DocTab* tab = &tab_ref;
   const bool editor_focused = tab->form_field_editor && input.widget_has_focus() && input.text_field_focused;
   const bool multi_line_editor = editor_focused && tab->form_field_editor->multi_line;
   if (input.widget_has_focus() && !editor_focused) return;
@@ -330,8 +347,6 @@ void AppState::handle_keys(toolkit::Context& context) {
       if (input.pressed(Key::PageUp)) tab->pending_scroll[1] -= page_step;
     }
   }
-  // The clipboard keys and picture picking belong to the clipboard, which
-  // reads the same events after this.
 }
 
 void step_view_history(DocTab& tab, bool back) {

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "engine/base/bytes.h"
 
 namespace pdfdrell::ui::app {
 
@@ -34,5 +38,21 @@ FolderFiles combine_folder_files(const std::filesystem::path& folder, bool subfo
 
 // The folder's last component, or the whole path when it has none.
 std::string folder_display_name(const std::filesystem::path& folder);
+
+// A chosen image: its file name and bytes.
+using ImageInput = std::pair<std::string, ByteVector>;
+
+// The Combine files list as a whole, so that a change can be undone by
+// putting the state before it back.
+struct CombineListState {
+  std::vector<std::string> files;
+  // Per file: the pages to take ("" for all).
+  std::vector<std::string> page_ranges;
+  bool show_pages = false;
+  bool show_bookmarks = false;
+  friend bool operator==(const CombineListState&, const CombineListState&) = default;
+};
+
+inline constexpr std::size_t kMaxCombineUndo = 100;
 
 }  // namespace pdfdrell::ui::app

@@ -144,11 +144,11 @@ bool OcrReview::set_word_verified(std::uint64_t page, std::size_t word, bool is_
 
 bool OcrReview::set_page_reviewed(std::uint64_t page, bool reviewed) {
   if (state != ReviewState::Ready || find_page(page) == nullptr) return false;
-  if (reviewed_pages.contains(page) == reviewed) return false;
+  if (pages_reviewed.contains(page) == reviewed) return false;
   if (reviewed) {
-    reviewed_pages.insert(page);
+    pages_reviewed.insert(page);
   } else {
-    reviewed_pages.erase(page);
+    pages_reviewed.erase(page);
   }
   ReviewStep step;
   step.kind = ReviewStep::Kind::PageReviewedChanged;
@@ -294,9 +294,9 @@ bool OcrReview::undo() {
       break;
     case Kind::PageReviewedChanged:
       if (step.flag) {
-        reviewed_pages.erase(step.page);
+        pages_reviewed.erase(step.page);
       } else {
-        reviewed_pages.insert(step.page);
+        pages_reviewed.insert(step.page);
       }
       break;
   }
@@ -320,7 +320,7 @@ std::size_t OcrReview::present_word_count() const {
 float OcrReview::verified_fraction() const {
   std::size_t present_count = 0, verified_count = 0;
   for (const ReviewPage& p : pages) {
-    const bool page_reviewed = reviewed_pages.contains(p.page);
+    const bool page_reviewed = pages_reviewed.contains(p.page);
     for (std::size_t i = 0; i < p.words.size(); ++i) {
       if (!present(p.page, i)) continue;
       ++present_count;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,29 +17,12 @@
 
 #include "engine/base/expected.h"
 #include "engine/engine/engine.h"
+#include "engine/ui/app/ocr_runs.h"
 
 namespace pdfdrell::ui::app {
 
 inline constexpr std::size_t kMaxDictionaryWords = 65536;
 inline constexpr std::size_t kMaxDictionaryBytes = 4 * 1024 * 1024;
-
-struct ReviewWord {
-  std::string text;
-  std::string engine_name;
-  std::int32_t band = 0;
-  float confidence = 0;
-  // A parallelogram in PDF space: origin, first edge, second edge.
-  std::array<double, 2> origin{}, edge1{}, edge2{};
-  std::array<double, 2> centre() const {
-    return {origin[0] + (edge1[0] + edge2[0]) / 2, origin[1] + (edge1[1] + edge2[1]) / 2};
-  }
-  friend bool operator==(const ReviewWord&, const ReviewWord&) = default;
-};
-
-struct ReviewPage {
-  std::uint64_t page = 0;  // the document's page index
-  std::vector<ReviewWord> words;
-};
 
 // The removed and verified word indices of one page.
 struct PageMarks {
@@ -67,6 +51,44 @@ struct ReviewStep {
   PageMarks old_marks;
 };
 
+// What the review panels and keys asked for in one frame.
+struct OcrReviewActions {
+  struct EditWord {
+    std::uint64_t page = 0;
+    std::size_t word = 0;
+    std::string text;
+  };
+  std::optional<std::uint64_t> select_page;
+  std::optional<std::pair<std::uint64_t, std::size_t>> select_word;
+  bool next_word = false;
+  bool previous_word = false;
+  bool toggle_reviewed = false;
+  bool undo = false;
+  bool cycle_view = false;
+  std::optional<EditWord> edit_word;
+  std::optional<bool> removed;   // none: unchanged
+  std::optional<bool> verified;  // none: unchanged
+  bool add_to_dictionary = false;
+  bool reread_page = false;
+  bool reread_region = false;
+  bool cancel_reread = false;
+  bool apply_page = false;
+  bool clear_page = false;
+  bool run = false;
+  bool cancel_run = false;
+  bool apply_all = false;
+  bool reject = false;
+  bool dismiss_reminder = false;
+};
+
+// The window's record of the recognition run that belongs to it.
+struct OcrRunSlot {
+  std::optional<std::uint64_t> first_page;
+  std::optional<std::uint64_t> revision;
+  std::uint64_t document_id = 0;
+  std::uint8_t option = 0;
+};
+
 enum class ReviewState : std::uint8_t { None = 0, Running = 1, Ready = 2, Failed = 4 };
 
 // The file's text; a missing file is an empty dictionary.
@@ -88,13 +110,52 @@ class OcrReview {
   std::string edit_text;
   std::set<WordRef> removed;
   std::set<WordRef> verified;
-  std::set<std::uint64_t> reviewed_pages;
+  std::set<std::uint64_t> pages_reviewed;  // pages confirmed as a whole
   std::set<std::string> dictionary;
   std::set<std::uint64_t> applied_pages;
   std::string language = "en";
   std::optional<std::filesystem::path> dictionary_location;
   std::string notice;
   std::vector<ReviewStep> undo_log;
+  // The frame's own fields: the review panels are shown, the workspace they
+  // were opened in (255 none yet), the reminder that the review waits to be
+  // accepted or rejected, and the view mode 0 to 3.
+  bool active = false;
+  std::uint8_t workspace_stamp = 255;
+  bool reminder = false;
+  std::uint8_t view_mode = 0;
+  // The recognition run: what the document was at its start, its progress
+  // record and its answer (absent while no run goes on).
+  std::optional<OcrCapture> capture;
+  std::shared_ptr<OcrProgress> progress;
+  std::shared_ptr<OcrRunChannel> run;
+  // A re-read of a page or region is under way.
+  bool rereading = false;
+
+  // Selects the next (or previous) word still to review: present, not
+  // verified, on a page not marked reviewed; wraps round. False when none.
+  bool step_word(bool forward);
+
+  // ---- runs and results ----
+  // Asks a running recognition to stop.
+  void cancel_run();
+  // Ends a run with an error.
+  void fail_run(std::string error);
+  // Takes a finished run's answer: ready for review, or failed. False while it runs.
+  bool poll_run(const engine::Engine& engine);
+  // The present words of every page, pages without any kept empty.
+  std::vector<ReviewedPage> reviewed_pages() const;
+  // Writes one page's words (one undo step); the words written.
+  Expected<std::uint64_t, std::string> apply_page(engine::Engine& engine, OcrRecogniser& recogniser,
+                                                  std::uint64_t page);
+  Expected<std::uint64_t, std::string> apply_all(engine::Engine& engine, OcrRecogniser& recogniser);
+  // The bytes of a recognised copy and its suggested file name.
+  Expected<std::pair<std::shared_ptr<const ByteVector>, std::string>, std::string> write_new_file(
+      const engine::Engine& engine, OcrRecogniser& recogniser);
+  // Throws the review away; whether there was one to throw away.
+  bool reject();
+  // Resets the review after everything was applied; the document stays recorded.
+  void finish();
 
   void select_word(std::uint64_t page, std::size_t word);
   bool edit_word(std::uint64_t page, std::size_t word, std::string text);

@@ -20,7 +20,7 @@ std::uint64_t change_stamp(const engine::Engine& engine, std::uint64_t document)
 }  // namespace
 
 bool AppState::window_busy() const {
-  return open_dialog_.has_value() || password_prompt_.has_value();
+  return open_dialog_.has_value() || password_prompt_.has_value() || exit_prompt_.has_value();
 }
 
 bool AppState::apply_edit(const engine::EditOp& op) {

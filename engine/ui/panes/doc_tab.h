@@ -130,6 +130,94 @@ struct FindBar {
   bool search_again = false;
 };
 
+// One selected object of the object-editing tool: its kind byte (as the
+// engine's selected objects count them), its index within that kind, and
+// what tells it apart from the page's other objects after a change.
+struct ObjectEntry {
+  std::uint8_t kind = 0;
+  std::uint64_t index = 0;
+  std::optional<std::string> name;
+  std::string identifier;
+  std::array<double, 4> bbox{};
+  friend bool operator==(const ObjectEntry&, const ObjectEntry&) = default;
+};
+
+// The object-editing tool's selection: the objects on one page, in the
+// order they were selected.
+struct ObjectSelection {
+  std::uint64_t page = 0;
+  std::vector<ObjectEntry> objects;
+};
+
+// An image open for image editing: its page and its index among the page's pictures.
+struct ImageEditTarget {
+  std::uint64_t page = 0;
+  std::uint64_t index = 0;
+  // A crop, resize or other edit of the image is under way.
+  bool sub_edit = false;
+};
+
+// A picture picked on the page for copying, with the rectangle it had then.
+struct PickedPicture {
+  std::uint64_t page = 0;
+  std::uint64_t object = 0;
+  std::array<double, 4> rect{};
+};
+
+// Copied comments waiting for a click that places them.
+struct CommentPlacementState {
+  std::string xfdf;
+  std::array<double, 4> bounds{};
+  std::size_t count = 0;
+};
+
+// Corners placed on a photographed page, in the page view's coordinates.
+struct CameraCorners {
+  std::uint64_t page = 0;
+  std::array<std::array<double, 2>, 4> corners{};
+};
+
+// An applied camera-image enhancement that can be applied again with other
+// settings. Open while the requested mode is not 255.
+struct CameraPreview {
+  std::array<std::array<double, 2>, 4> points{};  // PDF user space
+  std::uint64_t page = 0;
+  std::int64_t rotation_sum = 0;
+  // The undo steps the last application added: 1, or 2 with a rotation.
+  std::uint8_t steps = 1;
+  std::uint8_t requested_level = 50;
+  std::uint8_t applied_mode = 1;
+  std::uint8_t applied_level = 50;
+  std::uint8_t requested_mode = 1;
+  bool open() const { return requested_mode != 255; }
+};
+
+// One find-and-replace match: its page and byte offsets in the page's text.
+struct ReplaceMatch {
+  std::uint64_t page = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// Search options of find and replace.
+inline constexpr std::uint16_t kReplaceCaseSensitive = 1;
+inline constexpr std::uint16_t kReplaceWholeWords = 2;
+
+struct FindReplaceState {
+  std::string query;
+  std::string replacement;
+  std::uint16_t options = 0;
+  std::vector<ReplaceMatch> matches;
+  std::size_t current = 0;
+  bool results_shown = false;
+};
+
+// The document and attachment a tab shows, when it shows an attachment.
+struct AttachmentOrigin {
+  std::uint64_t document_id = 0;
+  std::string name;
+};
+
 enum class HorizontalEdge : std::uint8_t { NoRange, AtLeft, Between };
 enum class VerticalEdge : std::uint8_t { Top, Bottom };
 
@@ -159,6 +247,12 @@ struct DocTab {
   // The text of the character selection as the canvas last collected it.
   std::optional<std::string> selected_text;
   std::optional<std::uint64_t> selected_comment;
+  // The page of the selected comment.
+  std::uint64_t selected_comment_page = 0;
+  // The comment editing states that keep the keys from moving a comment:
+  // a comment being dragged or resized, or its text being edited.
+  bool comment_drag_active = false;
+  bool comment_text_editing = false;
   std::optional<FormFieldEditor> form_field_editor;
   std::optional<InPlaceText> text_line_editor;
   std::optional<AddedTextEditor> added_text_editor;
@@ -307,6 +401,29 @@ struct DocTab {
   // Takes the page count of the changed document, marks the pages as changed
   // and keeps the current page inside the document.
   void reload_pages(std::uint64_t new_page_count);
+  // ---- selections and operations of the frame (engine/ui/app) ----
+  // The object-editing tool: selection, a drag in progress and the tool's notice.
+  std::optional<ObjectSelection> object_selection;
+  bool object_drag_active = false;
+  std::vector<ObjectEntry> object_hover;
+  std::optional<std::string> object_tool_notice;
+  std::optional<ImageEditTarget> image_edit_target;
+  std::optional<PickedPicture> picked_picture;
+  std::optional<CommentPlacementState> comment_placement;
+  // The selected form field and the index of its selected widget.
+  std::optional<std::pair<std::string, std::uint64_t>> selected_field;
+  std::optional<CameraCorners> camera_corners;
+  std::optional<CameraPreview> camera_preview;
+  std::optional<FindReplaceState> find_replace;
+  std::optional<AttachmentOrigin> attachment_origin;
+  // Selection kind none and the selected list emptied, with the drag and hover.
+  void clear_object_selection();
+  // Selects what a paste added: the objects of `after` that match none of
+  // `before` (each old object matching at most one new), when there are
+  // between 1 and 1000 of them.
+  void select_pasted_objects(std::uint64_t page, std::span<const ObjectEntry> before,
+                             std::span<const ObjectEntry> after);
+
   // ---- the document view (engine/ui/canvas) ----
   // Scroll requests and the page view's records between frames.
   std::optional<std::array<float, 2>> pending_scroll_offset;

@@ -69,6 +69,7 @@ struct ViewportCommand {
     Fullscreen,
     RequestAttention,
     Icon,  // the images in `icons`, of several sizes
+    CopyText,  // `text` to the system clipboard, at the end of the pass
   };
   Kind kind = Kind::Focus;
   std::string text;
@@ -108,6 +109,26 @@ class Context {
 
   void send(ViewportCommand command) { commands_.push_back(std::move(command)); }
   std::vector<ViewportCommand> take_commands() { return std::exchange(commands_, {}); }
+  bool has_command(ViewportCommand::Kind kind) const {
+    for (const ViewportCommand& c : commands_) {
+      if (c.kind == kind) return true;
+    }
+    return false;
+  }
+  // Puts the text on the system clipboard once the pass ends.
+  void copy_text(std::string text) {
+    ViewportCommand command;
+    command.kind = ViewportCommand::Kind::CopyText;
+    command.text = std::move(text);
+    send(std::move(command));
+  }
+  // The text on the system clipboard now; none without a window or text.
+  std::optional<std::string> read_clipboard_text() const {
+    return clipboard_reader_ ? clipboard_reader_() : std::nullopt;
+  }
+  void set_clipboard_reader(std::function<std::optional<std::string>()> reader) {
+    clipboard_reader_ = std::move(reader);
+  }
 
   // Asks for a picture of the window as the next drawn pass shows it.
   void request_screenshot() { screenshot_wanted_ = true; }
@@ -155,6 +176,7 @@ class Context {
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
   std::shared_ptr<TypeData> data_ = std::make_shared<TypeData>();
+  std::function<std::optional<std::string>()> clipboard_reader_;
 };
 
 }  // namespace pdfdrell::ui::toolkit

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -49,7 +51,8 @@ enum class WheelSource : std::uint8_t { Lines = 0, Pixels = 2 };
 enum class WheelUnit : std::uint8_t { Points = 0, Lines = 1, Pages = 2 };
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Copy, Cut, Paste, Wheel, Zoom, Other };
+  // PastedData: an image the system pasted, RGBA rows from the top.
+  enum class Kind : std::uint8_t { Key, Copy, Cut, Paste, Wheel, Zoom, Other, PastedData };
   Kind kind = Kind::Key;
   Key key = Key::Escape;
   bool pressed = true;
@@ -61,6 +64,10 @@ struct InputEvent {
   WheelSource source = WheelSource::Lines;
   WheelUnit unit = WheelUnit::Lines;
   float zoom = 1;
+  // Paste events: the pasted text. PastedData events: the pixels.
+  std::string text{};
+  std::shared_ptr<const std::vector<std::uint8_t>> data{};
+  std::uint32_t data_width = 0, data_height = 0;
 };
 
 // How wheel input is read: points per line, the zoom speed of the wheel and

@@ -201,6 +201,11 @@ Expected<void, ShellError> Session::start(std::string_view app_name) {
 
   auto signal = std::make_shared<RepaintSignal>([] { glfwPostEmptyEvent(); });
   context_.set_repaint_signal(std::move(signal));
+  context_.set_clipboard_reader([window = window_]() -> std::optional<std::string> {
+    const char* text = glfwGetClipboardString(window);
+    if (text == nullptr) return std::nullopt;
+    return std::string(text);
+  });
   install_callbacks();
   if (options_.storage_file) storage_ = Storage::load(*options_.storage_file);
   update_window_info();
@@ -349,7 +354,9 @@ void Session::record_key(int glfw_key, int action, int mods) {
     } else if ((command && *key == Key::X) || (modifiers.shift && !command && *key == Key::Delete)) {
       input.push(InputEvent{InputEvent::Kind::Cut, *key, true, false, modifiers});
     } else if ((command && *key == Key::V) || (modifiers.shift && !command && *key == Key::Insert)) {
-      input.push(InputEvent{InputEvent::Kind::Paste, *key, true, false, modifiers});
+      InputEvent paste{InputEvent::Kind::Paste, *key, true, false, modifiers};
+      if (const char* text = glfwGetClipboardString(window_)) paste.text = text;
+      input.push(paste);
     }
   }
   input.push(InputEvent{InputEvent::Kind::Key, *key, press, action == GLFW_REPEAT, modifiers});
@@ -523,6 +530,9 @@ void Session::apply_commands() {
       case Kind::RequestAttention:
         glfwRequestWindowAttention(window_);
         break;
+      case Kind::CopyText:
+        glfwSetClipboardString(window_, command.text.c_str());
+        break;
       case Kind::Icon: {
         std::vector<GLFWimage> images;
         for (IconImage& icon : command.icons) {
@@ -608,6 +618,8 @@ void Session::teardown() {
     imgui_ = nullptr;
   }
   if (window_ != nullptr) {
+    // The reader holds the window; it must not outlive it.
+    context_.set_clipboard_reader({});
     glfwDestroyWindow(window_);
     window_ = nullptr;
   }
