@@ -18,9 +18,8 @@ bool looks_like_pdf(ByteSpan bytes) {
   return head.find("%PDF-") != std::string_view::npos;
 }
 
-std::vector<render::AttachmentRecord> attachment_list(const engine::Session& session) {
-  if (!session.report()) return {};
-  return session.report()->attachments;
+std::span<const render::AttachmentRecord> attachment_list(const engine::Session& session) {
+  return session.attachments();
 }
 
 }  // namespace
@@ -51,8 +50,9 @@ std::optional<std::size_t> find_attachment_by_name(const engine::Engine& engine,
   return std::nullopt;
 }
 
-Expected<ByteVector, std::string> AppState::read_attachment(const engine::Session&, std::size_t) const {
-  return make_unexpected(std::string("reading attachments is not available in this program yet"));
+Expected<ByteVector, std::string> AppState::read_attachment(const engine::Session& session,
+                                                          std::size_t index) const {
+  return session.read_attachment_bytes(index);
 }
 
 void AppState::open_attachment(std::uint64_t document_id, std::size_t index, bool open_pdfs) {

@@ -51,8 +51,6 @@ class Painter {
   void fill_circle(std::array<float, 2> centre, float radius, Color32 colour);
   void stroke_circle(std::array<float, 2> centre, float radius, float width, Color32 colour);
   void line(std::array<float, 2> from, std::array<float, 2> to, float width, Color32 colour);
-  void fill_rounded_rect(PaintRect rect, float radius, Color32 colour);
-  void stroke_rounded_rect(PaintRect rect, float radius, float width, Color32 colour);
   // A soft shadow: the rectangle filled with `colour`, fading out over
   // `blur` points around it.
   void shadow_rect(PaintRect rect, Color32 colour, float blur);
