@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/canvas/page_input.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/painter.h"
@@ -28,6 +29,8 @@ struct DocumentViewSettings {
   bool blocked = false;             // a dialog or prompt blocks the canvas
   bool keyboard_busy = false;
   std::uint8_t tool = 0;            // 0 Select, 1 Hand
+  // The overlays and in-place editors; none: the view shows none.
+  const EditorFrame* editors = nullptr;
 };
 
 inline constexpr std::string_view kNoPagesText = "This document has no pages.";

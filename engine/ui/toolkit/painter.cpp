@@ -57,6 +57,10 @@ void Painter::stroke_rect(PaintRect rect, float width, Color32 colour) {
                        width);
 }
 
+void Painter::line(std::array<float, 2> a, std::array<float, 2> b, float width, Color32 colour) {
+  static_cast<ImDrawList*>(list_)->AddLine(ImVec2(a[0], a[1]), ImVec2(b[0], b[1]), straight(colour), width);
+}
+
 void Painter::fill_triangle(std::array<float, 2> a, std::array<float, 2> b,
                             std::array<float, 2> c, Color32 colour) {
   if (colour.a == 0) return;

@@ -43,6 +43,8 @@ class Painter {
   void stroke_rect(PaintRect rect, float width, Color32 colour);
   void fill_triangle(std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c,
                      Color32 colour);
+  // A straight line of `width` points.
+  void line(std::array<float, 2> a, std::array<float, 2> b, float width, Color32 colour);
   // A soft shadow: the rectangle filled with `colour`, fading out over
   // `blur` points around it.
   void shadow_rect(PaintRect rect, Color32 colour, float blur);
