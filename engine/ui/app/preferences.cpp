@@ -431,7 +431,7 @@ void AppState::set_theme(Theme theme) {
   // The window system reports no theme of its own here, so System reads as light.
   dark_mode_ = theme == Theme::Dark;
   // The next frame applies the palette of the new theme.
-  theme_applied_ = false;
+  applied_dark_.reset();
 }
 
 }  // namespace pdfdrell::ui::app

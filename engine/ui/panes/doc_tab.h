@@ -195,6 +195,7 @@ struct DocTab {
   std::uint64_t document_id = 0;
   std::string name;
   std::uint8_t pane = 0;  // main 0, second 1
+  bool pane_assigned = false;  // placed in a pane yet
 
   // Pages and layout.
   std::uint64_t page_count = 0;
