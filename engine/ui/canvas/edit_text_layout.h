@@ -36,8 +36,15 @@ struct TextRunGeometry {
   double leading = 0, scale = 1;
 };
 
+// A piece of the paragraph's page text (bytes [begin, end)) and its run.
+struct RunSplit {
+  std::size_t begin = 0, end = 0;
+  std::size_t run = 0;
+};
+
 // A paragraph of the page: its box, size, runs and lines (run indexes).
 struct ParagraphGeometry {
+  std::vector<RunSplit> split;
   double left = 0, right = 0, top = 0;
   double font_size = 12;
   bool one_size = false;
@@ -59,5 +66,24 @@ double line_pitch(const ParagraphGeometry& paragraph, double current_size, doubl
 // A row's left offset in pixels (see the alignment codes of the edit).
 float row_left_offset(std::optional<std::uint8_t> code, float wrap_width, float row_width, bool centred, float zoom,
                       double line_left, double paragraph_left);
+
+// Where the page draws each character of an unchanged paragraph: left edge
+// and width in pixels from the paragraph's left, or none. `advances` are the
+// laid-out advance of each character (one per code point of `text`).
+struct GlyphTarget {
+  float left = 0, width = 0;
+};
+std::vector<std::optional<GlyphTarget>> page_glyph_targets(std::string_view text, std::span<const float> advances,
+                                                           const ParagraphGeometry& paragraph, float zoom);
+
+// The targets of one row of characters: white space without a target
+// between two characters with targets spreads over the gap (width 0 at
+// the row's ends). None when a character still has no target, a target is
+// not finite, or one lies more than 0.01 pixel left of the one before.
+std::optional<std::vector<GlyphTarget>> snap_row(std::span<const char32_t> characters,
+                                                 std::span<const std::optional<GlyphTarget>> targets);
+
+// Unicode white space as the snapping counts it.
+bool snap_white_space(char32_t c);
 
 }  // namespace pdfdrell::ui::canvas

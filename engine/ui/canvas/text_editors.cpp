@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/base/utf8.h"
+#include "engine/fonts/win_ansi.h"
 #include "engine/ui/canvas/detail/editors.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/overlays.h"
@@ -95,6 +96,28 @@ std::optional<std::array<float, 2>> fill_text_position(const PlacedPage& placed,
   return std::array<float, 2>{r.x0, r.y0};
 }
 
+BorderOutline fill_text_border(BorderShape shape, const SurfaceRect& box, float stroke, float scale,
+                               double text_width_points, double font_size, double border_width) {
+  BorderOutline outline;
+  if (shape == BorderShape::Circle) {
+    const double b = std::max(border_width, 0.0);
+    const double width = text_width_points + 8 + 2 * b;
+    const double height = 1.2 * font_size + 6 + 2 * b;
+    const double diagonal = std::hypot(text_width_points, 1.2 * font_size);
+    const double radius = std::max({b + 1 + diagonal / 2, width / 2, height / 2});
+    outline.centre = {box.x0 + static_cast<float>((width / 2 - b) * scale),
+                      box.y0 + static_cast<float>((height / 2 - b) * scale)};
+    outline.radius_x = outline.radius_y = static_cast<float>(radius * scale);
+    return outline;
+  }
+  // An ellipse around the box grown by the stroke, drawn half a stroke inside.
+  const float half_w = box.width() / 2 + stroke, half_h = box.height() / 2 + stroke;
+  outline.centre = {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+  outline.radius_x = std::sqrt(2.0f) * half_w + stroke + 1;
+  outline.radius_y = std::sqrt(2.0f) * half_h + stroke + 1;
+  return outline;
+}
+
 double added_text_right_edge(double left, double page_right, double text_width, double min_width,
                              double current_width) {
   const double needed = std::max(text_width, min_width) + 2;
@@ -176,9 +199,7 @@ void show_text_line_editor(toolkit::Context& context, panes::DocTab& tab, const 
     field.text_size = pixels;
     field.text_colour = colour;
     field.background = backdrop;
-    const bool first = editor.screen_width == width && editor.font_pixels == pixels && editor.changed() == false &&
-                       !toolkit::has_keyboard_focus(0);
-    field.request_focus = first && !context.input().widget_has_focus();
+    field.request_focus = std::exchange(editor.focus_request, false);
     const toolkit::TextFieldResponse typed = toolkit::text_field(field, editor.text);
     toolkit::FrameInput& input = context.input();
     if (input.consume({}, toolkit::Key::Escape)) cancel = true;
@@ -228,7 +249,22 @@ void show_fill_rado_text(toolkit::Context& context, panes::DocTab& tab, const Pa
       const toolkit::Color32 border =
           state.border_colour ? editor_text_colour(*state.border_colour) : toolkit::Color32::rgb(0, 0, 0);
       toolkit::Painter painter;
-      painter.stroke_rect(typed.rect, stroke, border);
+      if (state.border_shape == BorderShape::Rectangle) {
+        painter.stroke_rect(typed.rect, stroke, border);
+      } else {
+        const SurfaceRect box{typed.rect.x0, typed.rect.y0, typed.rect.x1, typed.rect.y1};
+        const double text_points = fonts::helvetica_text_width(state.text, state.font_size);
+        const BorderOutline o = fill_text_border(state.border_shape, box, stroke, scale, text_points,
+                                                 state.font_size, state.border_width);
+        constexpr int kSegments = 64;
+        for (int i = 0; i < kSegments; ++i) {
+          const float a0 = 6.2831853f * static_cast<float>(i) / kSegments;
+          const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSegments;
+          painter.line({o.centre[0] + o.radius_x * std::cos(a0), o.centre[1] + o.radius_y * std::sin(a0)},
+                       {o.centre[0] + o.radius_x * std::cos(a1), o.centre[1] + o.radius_y * std::sin(a1)}, stroke,
+                       border);
+        }
+      }
     }
     if (!page_context.keyboard_taken && context.input().consume({}, toolkit::Key::Escape)) cancel = true;
     else if (typed.lost_focus) post = true;
@@ -295,6 +331,7 @@ bool show_added_text_editor(toolkit::Context& context, panes::DocTab& tab, const
     field.rows = static_cast<int>(count_lines(editor.text));
     field.text_size = pixels;
     field.text_colour = editor_text_colour(editor.style.colour);
+    field.request_focus = std::exchange(editor.focus_request, false);
     const toolkit::TextFieldResponse typed = toolkit::text_field(field, editor.text);
     if (context.input().consume({}, toolkit::Key::Escape)) finish = true;
     else if (typed.lost_focus) commit = true;

@@ -49,6 +49,17 @@ std::optional<std::array<float, 2>> fill_text_position(const PlacedPage& placed,
                                                        std::span<const render::PageInfo> pages,
                                                        engine::OpPoint point);
 
+// The outline of a Duze & Dido text's ellipse or circle border on the
+// screen: its centre and half-axes. `box` is the text box's screen
+// rectangle, `stroke` the stroke width in pixels; a circle is measured in
+// points from the text's width in the standard font and scaled.
+struct BorderOutline {
+  std::array<float, 2> centre{0, 0};
+  float radius_x = 0, radius_y = 0;
+};
+BorderOutline fill_text_border(BorderShape shape, const SurfaceRect& box, float stroke, float scale,
+                               double text_width_points, double font_size, double border_width);
+
 // ---- added text boxes ----
 
 // The box's new right edge: the left edge plus the room to the page's

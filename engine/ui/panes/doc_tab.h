@@ -127,6 +127,8 @@ struct AddedTextEditor : InPlaceText {
     engine::OpRect box;
   };
   std::optional<BoxCache> box_cache;
+  // Takes the keyboard once when it opens.
+  bool focus_request = true;
 };
 
 // Existing page text being edited in place: the block, its style before and
@@ -149,6 +151,8 @@ struct TextLineEditor : InPlaceText {
   std::vector<double> run_sizes;
   bool may_grow = false;
   double block_rotation = 0;
+  // Takes the keyboard once when it opens.
+  bool focus_request = true;
   // Written by the editor each frame.
   canvas::SurfaceRect screen_rect;
   float screen_width = 0;

@@ -475,6 +475,18 @@ TEST(TextEditorGeometry, SizesColoursAndWidths) {
   EXPECT_FLOAT_EQ(fill_text_box_width(5000, 1, 10), 600);
 }
 
+TEST(FillTextBorders, CirclesAndEllipsesAroundTheText) {
+  // Text 100 points wide at 10 points with a 2-point border: a block of
+  // 112 × 22 points; the circle's radius is half its width.
+  const BorderOutline circle = fill_text_border(BorderShape::Circle, {10, 20, 200, 50}, 2, 2, 100, 10, 2);
+  EXPECT_FLOAT_EQ(circle.radius_x, 112);
+  EXPECT_FLOAT_EQ(circle.centre[0], 10 + 54 * 2);
+  EXPECT_FLOAT_EQ(circle.centre[1], 20 + 9 * 2);
+  const BorderOutline ellipse = fill_text_border(BorderShape::Ellipse, {0, 0, 100, 20}, 2, 1, 0, 10, 2);
+  EXPECT_FLOAT_EQ(ellipse.radius_x, std::sqrt(2.0f) * 52 + 3);
+  EXPECT_FLOAT_EQ(ellipse.radius_y, std::sqrt(2.0f) * 12 + 3);
+}
+
 TEST(AddedTextBoxes, GrowRightToThePageEdgeAndAlignByTheirLines) {
   // 100 points from the right edge: grows up to 100 points, then stops.
   EXPECT_DOUBLE_EQ(added_text_right_edge(512, 612, 40, 0, 20), 512 + 42);
@@ -528,6 +540,33 @@ TEST(EditTextFonts, CentredParagraphsAndLinePitch) {
   EXPECT_FALSE(paragraph_centred(p));
   EXPECT_DOUBLE_EQ(line_pitch(p, 10, 0, false), 14);
   EXPECT_DOUBLE_EQ(line_pitch(p, 10, 2, false), 20);
+}
+
+TEST(EditTextFonts, UnchangedTextSnapsToWhereThePageDrawsIt) {
+  ParagraphGeometry p;
+  p.left = 100;
+  TextRunGeometry run;
+  run.box = {100, 0, 200, 10};
+  run.word_boxes = {{100, 130}, {150, 200}};
+  p.runs.push_back(run);
+  p.split.push_back({0, 6, 0});  // "ab cde"
+  const std::vector<float> advances{1, 1, 1, 1, 1, 3};
+  const auto targets = page_glyph_targets("ab cde", advances, p, 2);
+  ASSERT_EQ(targets.size(), 6u);
+  EXPECT_FLOAT_EQ(targets[0]->left, 0);
+  EXPECT_FLOAT_EQ(targets[1]->left, 30);  // "ab" shares the first word's 60 pixels
+  EXPECT_FALSE(targets[2]);
+  EXPECT_FLOAT_EQ(targets[3]->left, 100);
+  EXPECT_FLOAT_EQ(targets[5]->width, 60);  // its advance is 3 of 5
+  const std::u32string chars = U"ab cde";
+  const auto row = snap_row(std::span<const char32_t>(chars.data(), chars.size()), targets);
+  ASSERT_TRUE(row);
+  EXPECT_FLOAT_EQ((*row)[2].left, 60);  // the space fills the gap between the words
+  EXPECT_FLOAT_EQ((*row)[2].width, 40);
+  // A character without a target leaves the row as laid out.
+  auto missing = targets;
+  missing[4].reset();
+  EXPECT_FALSE(snap_row(std::span<const char32_t>(chars.data(), chars.size()), missing));
 }
 
 // ---- editing previews ----

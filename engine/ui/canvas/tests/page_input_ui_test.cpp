@@ -45,6 +45,16 @@ class RecordingServices : public EditorServices {
     comment_texts.emplace_back(text);
     return engine::EditOp(engine::ops::EditComment{std::string(text), {page, 0}});
   }
+  std::vector<std::string> committed;
+  std::optional<engine::EditOp> build_content_edit_op(const panes::TextLineEditor& editor) override {
+    committed.push_back(editor.text);
+    if (!editor.changed()) return std::nullopt;
+    return engine::EditOp(engine::ops::EditTextRun{editor.text, editor.page, editor.paragraph});
+  }
+  std::optional<engine::EditOp> pending_text_edit_op(const panes::AddedTextEditor& editor) override {
+    committed.push_back(editor.text);
+    return engine::EditOp(engine::ops::EditTextRun{editor.text, editor.page, editor.item});
+  }
 };
 
 class PageInputPasses : public ::testing::Test {
@@ -256,6 +266,69 @@ TEST_F(PageInputPasses, ADuzeAndDidoTextOfSpacesIsNotPlaced) {
   pass();
   EXPECT_FALSE(tab_.fill_rado_text);
   EXPECT_FALSE(tab_.pending_edit);
+}
+
+TEST_F(PageInputPasses, ALineOfPageTextIsEditedInPlaceAndCommittedByClickingElsewhere) {
+  panes::TextLineEditor editor;
+  editor.page = 0;
+  editor.paragraph = 2;
+  editor.object_id = 5;
+  editor.block = {72, 700, 272, 714};
+  editor.text = editor.original = "Hello";
+  tab_.text_line_editor = editor;
+  pass();
+  pass();
+  ASSERT_TRUE(tab_.text_line_editor);
+  EXPECT_FLOAT_EQ(tab_.text_line_editor->font_pixels, 12);  // 12 points at one pixel per point
+  passes_.set_key(toolkit::Key::End, true);
+  pass();
+  passes_.set_key(toolkit::Key::End, false);
+  passes_.type_text(", world");
+  pass();
+  EXPECT_EQ(tab_.text_line_editor->text, "Hello, world");
+  passes_.set_pointer(std::array<float, 2>{700, 500}, true);
+  pass();
+  passes_.set_pointer(std::array<float, 2>{700, 500}, false);
+  pass();
+  EXPECT_FALSE(tab_.text_line_editor);
+  ASSERT_TRUE(tab_.last_text_edit);
+  EXPECT_EQ(tab_.last_text_edit->text, "Hello, world");
+  ASSERT_TRUE(tab_.pending_edit);
+  EXPECT_NE(tab_.pending_edit->as<engine::ops::EditTextRun>(), nullptr);
+
+  // Escape drops the edit and selects the object again.
+  tab_.pending_edit.reset();
+  tab_.text_line_editor = editor;
+  pass();
+  pass({press(toolkit::Key::Escape)});
+  EXPECT_FALSE(tab_.text_line_editor);
+  EXPECT_FALSE(tab_.pending_edit);
+  EXPECT_EQ(tab_.reselect_object, (std::optional<std::pair<std::uint64_t, std::uint64_t>>({0, 5})));
+}
+
+TEST_F(PageInputPasses, AnAddedTextBoxCommitsAndKeepsTheClickFromStartingAnother) {
+  panes::AddedTextEditor editor;
+  editor.page = 0;
+  editor.item = 1;
+  editor.box = {500, 700, 520, 714};
+  tab_.added_text_editor = editor;
+  pass();
+  pass();
+  passes_.type_text("New box");
+  pass();
+  pass();  // the box follows the text on the next frame
+  ASSERT_TRUE(tab_.added_text_editor);
+  // The box grew to the right with the text, within the page.
+  EXPECT_GT(tab_.added_text_editor->box.x1, 520);
+  EXPECT_LE(tab_.added_text_editor->box.x1, 612);
+  passes_.set_pointer(std::array<float, 2>{700, 500}, true);
+  passes_.begin();
+  const bool took = canvas_page_input(context_, tab_, page_context(), true, {});
+  passes_.end();
+  EXPECT_TRUE(took);
+  EXPECT_FALSE(tab_.added_text_editor);
+  ASSERT_TRUE(tab_.pending_edit);
+  EXPECT_EQ(services_.committed.back(), "New box");
 }
 
 }  // namespace
