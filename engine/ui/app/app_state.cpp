@@ -154,6 +154,26 @@ void AppState::draw_frame(toolkit::Context& context) {
   const std::vector<std::uint64_t> signed_here(signature_added_documents_.begin(),
                                                signature_added_documents_.end());
   canvas_settings.signature_added_documents = signed_here;
+  // The overlays and in-place editors of the active tab.
+  canvas::EditorFrame editors;
+  const engine::Session* shown = active_tab_ && *active_tab_ < tabs_.size()
+                                     ? engine_.find(tabs_[*active_tab_].document_id)
+                                     : nullptr;
+  if (shown != nullptr) {
+    canvas::PageInputContext& input = editors.page_input;
+    input.pages = shown->pages();
+    if (shown->report()) input.comments = shown->report()->annotations;
+    input.author = default_author_;
+    input.canvas = {0, 0, window.width, window.height};
+    input.keyboard_taken = plain_keys_blocked_;
+    input.comments_hidden = shown->comments_hidden();
+    input.may_annotate = shown->may_annotate();
+    input.services = editor_services_.get();
+    input.session = shown;
+    input.palette = {colour(palette.popup), colour(palette.border), colour(palette.text), colour(palette.popup),
+                     colour(palette.border), colour(palette.shadow), palette.dark};
+    canvas_settings.editors = &editors;
+  }
   const canvas::DocumentViewResult view = canvas::draw_document_canvas(
       context, engine_, tabs_, active_tab_, {0, 0, window.width, window.height}, canvas_settings);
   carry_out_view_result(active_tab_, view);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/canvas/editor_services.h"
 #include "engine/ui/app/clipboard.h"
 #include "engine/ui/app/default_app_prompt.h"
 #include "engine/ui/app/exit_prompt.h"
@@ -295,6 +296,11 @@ class AppState : public toolkit::App {
   std::optional<std::uint64_t> hub_opened_from() const { return hub_opened_from_; }
   bool hub_opened_from_combine() const { return hub_opened_from_combine_; }
   std::uint8_t& canvas_tool() { return canvas_tool_; }
+  // What the canvas's editors build their operations with; none: the
+  // editors make no operations.
+  void set_editor_services(std::shared_ptr<canvas::EditorServices> services) {
+    editor_services_ = std::move(services);
+  }
   std::optional<SidePanelKind> last_docked_right() const { return last_docked_right_; }
   std::optional<SidePanelKind> docked_before_read() const { return docked_before_read_; }
   bool comments_panel_closed() const { return comments_panel_closed_; }
@@ -833,6 +839,7 @@ class AppState : public toolkit::App {
   // Keyboard and wheel.
   WheelState wheel_;
   bool plain_keys_blocked_ = false;
+  std::shared_ptr<canvas::EditorServices> editor_services_;
   std::optional<std::uint8_t> space_held_tool_;
 
   // Pending actions and editors.

@@ -106,7 +106,7 @@ bool AppState::tab_is_modified(std::size_t index) const {
   const DocTab& tab = tabs_[index];
   if (tab.pending_edit) return true;
   if (tab.form_field_editor && build_field_value_edit(*tab.form_field_editor)) return true;
-  if (tab.fill_rado_text && !is_blank(*tab.fill_rado_text)) return true;
+  if (tab.fill_rado_text && !is_blank(tab.fill_rado_text->text)) return true;
   if (tab.added_text_editor && tab.added_text_editor->is_new && !is_blank(tab.added_text_editor->text)) return true;
   return tab.text_line_editor && tab.text_line_editor->changed();
 }

@@ -1,5 +1,9 @@
 #include "engine/ui/canvas/document_view.h"
 
+#include "engine/ui/canvas/editing_previews.h"
+#include "engine/ui/canvas/editor_background.h"
+#include "engine/ui/canvas/move_preview.h"
+
 #include <algorithm>
 #include <utility>
 #include <chrono>
@@ -283,6 +287,13 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
     candidates = spread;
   }
 
+  std::vector<AddedItemView> added_items;
+  if (settings.editors != nullptr) {
+    prepare_editor_background(context, tab, session, frame_scale.scale);
+    added_items = prepare_move_preview(context, tab, session, frame_scale.scale, settings.editors->content_editing,
+                                       settings.editors->page_input.editor_services());
+  }
+
   toolkit::WindowMeshPainter meshes;
   CanvasViewParams params;
   params.tool = settings.tool;
@@ -323,6 +334,13 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   const toolkit::ScrollAreaOutput shown = toolkit::show_scroll_area(
       options, [&](const toolkit::ScrollViewport& viewport) {
         outcome = canvas_presenter(viewport, tab, params);
+        if (settings.editors != nullptr) {
+          for (const PlacedPage& placed : tab.page_placements) {
+            if (placed.page >= session.page_count()) continue;
+            const render::PageInfo& info = session.pages()[placed.page];
+            paint_editing_previews(meshes, tab, placed, info.crop_box, info.height, outcome.latest_pointer);
+          }
+        }
       });
   if (outcome.quick_action) (void)carry_out_quick_action(tab, *outcome.quick_action);
 
@@ -348,6 +366,11 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   tab.motion_samples.samples.clear();
   for (const ScrollSample& s : momentum.scroll_samples) tab.motion_samples.samples.push_back({s.time, s.dx, s.dy});
   tab.view_rect = {shown.inner.x0, shown.inner.y0, shown.inner.x1, shown.inner.y1};
+  if (settings.editors != nullptr) {
+    if (outcome.latest_pointer) tab.last_canvas_pointer = outcome.latest_pointer;
+    tab.added_text_took_pointer =
+        canvas_page_input(context, tab, settings.editors->page_input, !settings.blocked, settings.editors->tip);
+  }
   if (outcome.edge_scroll != 0) {
     tab.pending_scroll_offset = std::array<float, 2>{readback.offset[0], readback.offset[1] - outcome.edge_scroll};
     context.request_repaint();

@@ -11,6 +11,7 @@
 
 #include "engine/engine/engine.h"
 #include "engine/ui/canvas/formula_hint.h"
+#include "engine/ui/canvas/page_input.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/canvas/signature_status.h"
 #include "engine/ui/canvas/status_banners.h"
@@ -56,6 +57,8 @@ struct DocumentViewSettings {
   std::span<const std::uint64_t> signature_added_documents;
   bool formula_hint_wanted = false;  // the calculation-order view is showing
   FormulaHintColours hint_colours;
+  // The overlays and in-place editors; none: the view shows none.
+  const EditorFrame* editors = nullptr;
 };
 
 // What the view leaves for the application to carry out.

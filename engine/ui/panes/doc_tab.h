@@ -18,6 +18,7 @@
 #include "engine/render/geometry.h"
 #include "engine/ui/canvas/banner_state.h"
 #include "engine/ui/canvas/formula_model.h"
+#include "engine/ui/canvas/editor_state.h"
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/measure_state.h"
 #include "engine/ui/canvas/navigation.h"
@@ -59,6 +60,16 @@ struct FormFieldEditor {
   bool refused = false;
   // The editor takes several lines, so it keeps the arrow keys.
   bool multi_line = false;
+  // The field's own object, when known: the field is found by it and its
+  // name, else by name alone.
+  std::optional<cos::ObjectId> field_object;
+  // The last text the date picker read, and the month it shows.
+  std::optional<std::string> cached_date;
+  std::optional<canvas::ShownMonth> shown_month;
+  // Takes the keyboard once; and selects the whole text when it does
+  // (reached with Tab).
+  bool focus_request = true;
+  bool select_all = false;
 };
 
 // The field that last received the focus, to tell scripts about changes.
@@ -100,6 +111,64 @@ struct ShapeInProgress {
 // An added text box being typed; `is_new` until it is first stored.
 struct AddedTextEditor : InPlaceText {
   bool is_new = true;
+  std::uint64_t page = 0;
+  std::uint64_t item = 0;  // its index among the page's added items
+  // The box in page space, and for a stored box its rectangle as stored.
+  engine::OpRect box;
+  std::optional<engine::OpRect> stored_box;
+  canvas::EditTextStyle style;
+  bool has_colour = false;
+  // Box alignment 0 left, 1 centred, 2 right, and one value per line (3:
+  // the box's alignment).
+  std::uint8_t alignment = 0;
+  std::vector<std::uint8_t> line_alignments;
+  double line_spacing = 0;
+  // The box computed last and what it was computed from.
+  struct BoxCache {
+    std::string text;
+    double size = 0;
+    canvas::TypefaceClass typeface = canvas::TypefaceClass::Sans;
+    bool bold = false;
+    float page_width = 0;
+    float scale = 0;
+    engine::OpRect box;
+  };
+  std::optional<BoxCache> box_cache;
+  // Takes the keyboard once when it opens.
+  bool focus_request = true;
+};
+
+// Existing page text being edited in place: the block, its style before and
+// now, and what the editor wrote back for the background and the frame.
+struct TextLineEditor : InPlaceText {
+  TextLineEditor() = default;
+  TextLineEditor(InPlaceText text) : InPlaceText(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+  std::uint64_t page = 0;
+  std::uint64_t paragraph = 0;
+  std::uint64_t object_id = 0;
+  // The paragraph's style changes as the editing core records them.
+  engine::Shared<engine::ParagraphEdit> paragraph_edit;
+  // The block in page space (x0, y0, x1, y1).
+  std::array<float, 4> block{0, 0, 0, 0};
+  canvas::EditTextStyle style, former_style;
+  std::uint8_t alignment = 0, former_alignment = 0;
+  bool style_changed = false, typeface_changed = false;
+  std::vector<std::string> families;
+  // The run size values of a block made of runs.
+  std::vector<double> run_sizes;
+  bool may_grow = false;
+  double block_rotation = 0;
+  // Takes the keyboard once when it opens.
+  bool focus_request = true;
+  // Written by the editor each frame.
+  canvas::SurfaceRect screen_rect;
+  float screen_width = 0;
+  float font_pixels = 0;
+  bool overflow = false;
+  bool unchanged() const {
+    return text == original && style == former_style && alignment == former_alignment &&
+           !style_changed && !typeface_changed;
+  }
 };
 
 // A place in a document that the back and forward buttons return to.
@@ -254,7 +323,7 @@ struct DocTab {
   bool comment_drag_active = false;
   bool comment_text_editing = false;
   std::optional<FormFieldEditor> form_field_editor;
-  std::optional<InPlaceText> text_line_editor;
+  std::optional<TextLineEditor> text_line_editor;
   std::optional<AddedTextEditor> added_text_editor;
 
   // The view.
@@ -289,7 +358,7 @@ struct DocTab {
   std::optional<FocusedField> last_focused_field;
   std::vector<WidgetEvent> queued_widget_events;
   std::optional<TabAction> pending_tab_action;
-  std::optional<std::string> fill_rado_text;
+  std::optional<canvas::FillRadoText> fill_rado_text;
   std::optional<ShapeInProgress> shape_in_progress;
   std::uint64_t uid = 0;
   // Set when the document changed under the tab and its pages need reading again.
@@ -481,6 +550,37 @@ struct DocTab {
   bool notice_dismissed = false;
   bool field_highlight = false;
   canvas::SignatureRequest pending_signature_request = canvas::SignatureRequest::None;
+
+  // ---- overlays and in-place editors (engine/ui/canvas) ----
+  std::optional<canvas::CommentComposer> composer;
+  std::optional<canvas::ReplaceSelection> pending_replace_selection;
+  bool comment_added = false;
+  canvas::PopupWindows popups;
+  // The form field editor: the id of its toggle area, whether the edited
+  // field is a radio group (none: no field editor this frame), a click on a
+  // check box or radio widget to toggle, the keep-focus flag of the text
+  // editor, and the last toggle and field edit queued.
+  std::uint64_t field_focus_id = 0;
+  std::optional<bool> editing_radio;
+  bool click_toggle_request = false;
+  bool keep_field_focus = false;
+  std::optional<canvas::ClickToggle> last_click_toggle;
+  std::optional<FormFieldEditor> last_queued_field_edit;
+  // The text editor: the last committed edit, the object to select again
+  // after a cancel, and a drag of the edited block.
+  std::optional<TextLineEditor> last_text_edit;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> reselect_object;
+  std::optional<std::pair<std::uint64_t, canvas::Fractions>> text_move_preview;
+  bool background_ready = false;
+  canvas::EditorBackground editor_background;
+  std::optional<canvas::ItemRef> pending_item_selection;
+  std::optional<canvas::ItemRef> item_selection;
+  std::optional<canvas::ItemDrag> item_drag;
+  canvas::MovePreview move_preview;
+  // The added text box editor took this frame's click.
+  bool added_text_took_pointer = false;
+  // The last pointer position over the canvas.
+  std::optional<std::array<float, 2>> last_canvas_pointer;
 };
 
 }  // namespace pdfdrell::ui::panes

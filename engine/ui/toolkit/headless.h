@@ -4,6 +4,9 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
+
+#include "engine/ui/toolkit/input.h"
 
 namespace pdfdrell::ui::toolkit {
 
@@ -19,6 +22,12 @@ class HeadlessPasses {
   void set_wheel(float dx, float dy, bool ctrl = false);
   // Buttons 0 primary, 1 secondary, 2 middle.
   void set_button(int button, bool down);
+
+  // Typed characters for the next pass, and keys held or let go (with the
+  // modifiers held at the same time).
+  void type_text(std::string_view utf8);
+  void set_key(Key key, bool down);
+  void set_modifiers(bool ctrl, bool shift, bool alt);
 
   void begin(float frame_time = 1.0f / 60);
   // Ends the pass; the number of vertices it drew.

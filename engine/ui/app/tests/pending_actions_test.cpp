@@ -179,7 +179,7 @@ TEST(InPlaceEdits, ModifiedTabs) {
   EXPECT_TRUE(app.tab_is_modified(0));
   tab.added_text_editor->is_new = false;
   EXPECT_FALSE(app.tab_is_modified(0));
-  tab.fill_rado_text = "x";
+  tab.fill_rado_text = canvas::FillRadoText{"x"};
   EXPECT_TRUE(app.tab_is_modified(0));
   tab.fill_rado_text.reset();
   tab.text_line_editor = panes::InPlaceText{"same", "same"};
