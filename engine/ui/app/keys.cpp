@@ -155,16 +155,12 @@ void AppState::handle_keys(toolkit::Context& context) {
 
   if (!view_keys_held && !open_dialog_ && !palette_open_ && !input.widget_has_focus() &&
       input.consume(kCommand, Key::A)) {
-    if (tab->organize_view_shown) {
-      for (std::uint64_t page = 0; page < tab->page_count; ++page) tab->page_selection.insert(page);
-      tab->selection_anchor = tab->current_page;
-    } else if (tab->continuous && tab->page_count > 1) {
-      tab->all_text_selected = true;
-      tab->selected_text.reset();
-    } else {
-      // The characters of one page are selected by the page view, which holds its text.
-      tab->all_text_selected = false;
-    }
+    tab->select_all();
+  }
+  // The system's copy key copies the text selected on the pages.
+  if (!view_keys_held && !open_dialog_ && !palette_open_ && !input.widget_has_focus() && has_selection(*tab) &&
+      clipboard_events(blocked, context)[0]) {
+    run_or_defer_command(context, "edit.copy");
   }
 
   // Tool letters and Space for the Hand tool while it is held.
@@ -258,7 +254,7 @@ void AppState::handle_keys(toolkit::Context& context) {
     if (tab->camera_image_active) {
       tab->pending_tab_action = panes::TabAction{10, 0, {}, 0};
     } else if (has_selection(*tab)) {
-      tab->selected_text.reset();
+      tab->set_text_selection(std::nullopt);
       tab->all_text_selected = false;
     } else {
       tab->find_bar.reset();

@@ -302,6 +302,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   params.limits.max_side = max_side > 0 ? static_cast<float>(max_side) : 4096.0f;
   params.now = now;
   params.meshes = &meshes;
+  params.page_infos = session.pages();
 
   CanvasOutcome outcome;
   toolkit::ScrollAreaOptions options;

@@ -46,6 +46,8 @@ struct CanvasViewParams {
   TextureLimits limits;
   double now = 0;
   toolkit::MeshPainter* meshes = nullptr;
+  // The session's page list, for points in PDF space.
+  std::span<const render::PageInfo> page_infos;
 };
 
 struct CanvasOutcome {

@@ -21,6 +21,7 @@
 #include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/text_selection.h"
 #include "engine/ui/canvas/view_state.h"
+#include "engine/ui/canvas/widget_actions.h"
 #include "engine/engine/edit_op.h"
 
 namespace pdfdrell::ui::panes {
@@ -247,6 +248,27 @@ struct DocTab {
   canvas::MiddleDragState middle_scroll;
 
   std::optional<canvas::TextSelection> text_selection;
+  // ---- text selection on the pages (engine/ui/canvas/text_selection.cpp) ----
+  // The pointer's press counting and drag state over page text.
+  canvas::TextPointerState text_pointer;
+  // The selection whose text the selection's Copy button last copied: the
+  // button bar stays hidden while the selection is unchanged.
+  std::optional<canvas::TextSelection> handled_selection;
+  // Replaces the selection and collects its text into `selected_text`.
+  void set_text_selection(std::optional<canvas::TextSelection> selection);
+  // Ctrl+A: every page in the organize grid, the text of every page in
+  // continuous scrolling, else the current page's text. True when
+  // something is selected afterwards.
+  bool select_all();
+  // The selected text (the text of every page read so far after select
+  // all), or none when it is empty.
+  std::optional<std::string> collect_selected_text() const;
+  // The selection's quadrilaterals in PDF space; `pages` is the session's
+  // page list.
+  std::optional<canvas::SelectionQuads> selection_quads_on_page(
+      std::span<const render::PageInfo> pages) const;
+  // A clicked form widget or link whose action waits for the canvas actions step.
+  std::optional<canvas::PendingWidgetAction> pending_widget_action;
 
   // Full-screen page timing.
   canvas::ShownSince shown_since;

@@ -51,6 +51,12 @@ void Painter::fill_rect(PaintRect rect, Color32 colour) {
   list(list_)->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour));
 }
 
+void Painter::fill_rounded_rect(PaintRect rect, float radius, Color32 colour) {
+  if (colour.a == 0) return;
+  const float r = std::isfinite(radius) && radius > 0 ? radius : 0;
+  list(list_)->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour), r);
+}
+
 void Painter::stroke_rect(PaintRect rect, float width, Color32 colour) {
   if (colour.a == 0 || !(width > 0)) return;
   list(list_)->AddRect(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour), 0, 0,

@@ -39,6 +39,8 @@ class Painter {
   Painter();
 
   void fill_rect(PaintRect rect, Color32 colour);
+  // Filled with corners rounded by `radius` points.
+  void fill_rounded_rect(PaintRect rect, float radius, Color32 colour);
   // An outline of `width` points centred on the rectangle's edge.
   void stroke_rect(PaintRect rect, float width, Color32 colour);
   void fill_triangle(std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c,
