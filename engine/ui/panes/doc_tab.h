@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "engine/render/geometry.h"
+#include "engine/ui/canvas/canvas_actions.h"
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/navigation.h"
 #include "engine/ui/canvas/page_image_cache.h"
+#include "engine/ui/canvas/page_input_results.h"
 #include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/text_selection.h"
 #include "engine/ui/canvas/view_state.h"
@@ -269,6 +271,19 @@ struct DocTab {
       std::span<const render::PageInfo> pages) const;
   // A clicked form widget or link whose action waits for the canvas actions step.
   std::optional<canvas::PendingWidgetAction> pending_widget_action;
+  // ---- requests for the canvas actions step (engine/ui/canvas/canvas_actions.cpp) ----
+  std::optional<canvas::PagePosition> pending_attach_file;
+  std::optional<canvas::CommentId> pending_comment_look;
+  // A file attachment comment clicked, and whether to open it as a PDF.
+  std::optional<std::pair<canvas::CommentId, bool>> pending_attachment;
+  // The Link tool: a rectangle drawn on a page, or an existing link by id.
+  std::optional<std::pair<std::uint64_t, std::array<double, 4>>> pending_new_link;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> pending_link_edit;
+  std::optional<canvas::TextMarks> pending_text_marks;
+  // The page point of the image the last image action concerned.
+  std::optional<canvas::PagePosition> context_image_point;
+  // A page turn asked for by a click in full screen, made once clicks stop.
+  std::optional<canvas::HeldPageTurn> held_page_turn;
 
   // Full-screen page timing.
   canvas::ShownSince shown_since;
