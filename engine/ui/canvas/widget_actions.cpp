@@ -6,6 +6,32 @@
 
 namespace pdfdrell::ui::canvas {
 
+std::string strip_document_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool valid = length != 0 && i + length <= s.size();
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      ++i;
+      continue;
+    }
+    const bool hidden = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+                        (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (!hidden) out.append(s.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
 bool field_matches(std::string_view full_name, std::span<const std::string> names) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
     if (full_name == name) return true;
@@ -47,8 +73,8 @@ struct Runner {
     } else if (a.name == "LastPage") {
       tab.go_to_page(last_page);
     } else {
-      const std::pair<std::string_view, std::string> values[] = {{"name", pending.field_name},
-                                                                 {"other", a.name}};
+      const std::pair<std::string_view, std::string> values[] = {{"name", strip_document_text(pending.field_name)},
+                                                                 {"other", strip_document_text(a.name)}};
       host.show_notice_fmt(kUnsupportedNamedAction, values);
     }
   }
@@ -72,9 +98,10 @@ struct Runner {
   void operator()(const widget_actions::SetLayers& a) const {
     if (host.apply_layer_states(a)) tab.invalidate_caches();
   }
-  void operator()(const widget_actions::Message& a) const { host.show_plain_notice(a.text); }
+  void operator()(const widget_actions::Message& a) const { host.show_plain_notice(strip_document_text(a.text)); }
   void operator()(const widget_actions::SubmitForm& a) const {
-    const std::pair<std::string_view, std::string> values[] = {{"name", pending.field_name}, {"url", a.address}};
+    const std::pair<std::string_view, std::string> values[] = {{"name", strip_document_text(pending.field_name)},
+                                                               {"url", strip_document_text(a.address)}};
     host.show_notice_fmt(kSubmitNotSent, values);
   }
   void operator()(const widget_actions::ImageField&) const {

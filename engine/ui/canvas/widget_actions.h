@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/engine/edit_op.h"
+#include "engine/render/inspect/action.h"
 
 namespace pdfdrell::ui::panes {
 struct DocTab;
@@ -43,15 +44,9 @@ struct Hide {
   std::vector<std::string> fields;
   bool hide = true;
 };
-// One change of an optional content group's state: its object and the
-// state ("ON", "OFF" or "Toggle").
-struct LayerChange {
-  std::uint32_t object = 0;
-  std::uint16_t generation = 0;
-  std::string state;
-};
+// Optional content groups turned on, off or over, in order.
 struct SetLayers {
-  std::vector<LayerChange> changes;
+  std::vector<std::pair<render::OcgMode, cos::ObjectId>> changes;
   bool preserve_radio_groups = true;
 };
 struct Message {
@@ -78,6 +73,11 @@ struct PendingWidgetAction {
   std::uint64_t widget = 0;
   WidgetAction action;
 };
+
+// A text from the document made safe to show in the window: control
+// characters (C0, DEL, C1), bidirectional embeddings, overrides, isolates
+// and marks, and malformed UTF-8 bytes are left out.
+std::string strip_document_text(std::string_view text);
 
 // Whether a field's full name is one of `names` or lies under one of them
 // ("a" covers "a" and "a.b", not "ab"); byte for byte.

@@ -161,6 +161,20 @@ TEST_F(WidgetActions, LinksMessagesSubmitIconsScriptsAndLayers) {
   EXPECT_FALSE(tab.image_cache.page_texts.contains(0));
 }
 
+TEST(DocumentText, ControlAndDirectionCharactersAreLeftOut) {
+  EXPECT_EQ(strip_document_text("Pay\x07 \xe2\x80\xae" "evil\xe2\x80\xac now\r\n"), "Pay evil now");
+  EXPECT_EQ(strip_document_text("caf\xc3\xa9 \xe2\x81\xa6x\xe2\x81\xa9 \xc2\x85"), "caf\xc3\xa9 x ");
+  EXPECT_EQ(strip_document_text("bad\xff\xc3"), "bad");
+  EXPECT_EQ(strip_document_text("\xf0\x9f\x98\x80 ok"), "\xf0\x9f\x98\x80 ok");
+}
+
+TEST_F(WidgetActions, MessagesFromTheDocumentAreStripped) {
+  tab.pending_widget_action = PendingWidgetAction{"F\xe2\x80\xaegnp", 0, wa::Named{"Odd\n"}};
+  run_widget_action(tab, 10, host);
+  run(wa::Message{"Hi\x1b[31m"});
+  EXPECT_EQ(host.notices, (Names{"Fgnp: the Odd action isn't supported yet", "Hi[31m"}));
+}
+
 TEST_F(WidgetActions, NoPendingActionDoesNothing) {
   run_widget_action(tab, 10, host);
   EXPECT_TRUE(host.calls.empty());
