@@ -138,8 +138,25 @@ void AppState::draw_frame(toolkit::Context& context) {
                              palette.dark};
   canvas_settings.blocked = modal_showing();
   canvas_settings.tool = canvas_tool_;
-  canvas::draw_document_canvas(context, engine_, tabs_, active_tab_,
-                               {0, 0, window.width, window.height}, canvas_settings);
+  canvas_settings.panel = colour(palette.panel);
+  canvas_settings.accent = colour(palette.accent);
+  canvas_settings.grid_zoom_preference = &settings_.organize_zoom;
+  canvas_settings.banner_colours.fill = colour(palette.accent_soft);
+  canvas_settings.banner_colours.icon = colour(palette.accent_strong);
+  canvas_settings.banner_colours.text = colour(palette.text);
+  canvas_settings.banner_colours.button = colour(palette.input);
+  canvas_settings.banner_colours.button_hover = colour(palette.hover);
+  canvas_settings.banner_colours.button_border = colour(palette.border);
+  canvas_settings.banner_colours.accent = colour(palette.accent);
+  canvas_settings.document_status = document_status_.get();
+  canvas_settings.show_secured_notice = settings_.show_secured_notice;
+  canvas_settings.flatten_fill_rado = settings_.flatten_fill_rado;
+  const std::vector<std::uint64_t> signed_here(signature_added_documents_.begin(),
+                                               signature_added_documents_.end());
+  canvas_settings.signature_added_documents = signed_here;
+  const canvas::DocumentViewResult view = canvas::draw_document_canvas(
+      context, engine_, tabs_, active_tab_, {0, 0, window.width, window.height}, canvas_settings);
+  carry_out_view_result(active_tab_, view);
   if (active_tab_ && *active_tab_ < tabs_.size()) run_tab_widget_action(*active_tab_);
   const bool pages_shown = active_tab_ && *active_tab_ < tabs_.size() &&
                            engine_.find(tabs_[*active_tab_].document_id) != nullptr;

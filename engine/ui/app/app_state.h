@@ -37,11 +37,13 @@
 #include "engine/ui/app/palette.h"
 #include "engine/ui/app/persisted_lists.h"
 #include "engine/ui/app/pickers.h"
+#include "engine/ui/app/recent_check.h"
 #include "engine/ui/app/script_run.h"
 #include "engine/ui/app/preferences.h"
 #include "engine/ui/app/wheel_zoom.h"
 #include "engine/ui/commands/command_table.h"
 #include "engine/ui/app/window_fit.h"
+#include "engine/ui/canvas/document_view.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/app.h"
 #include "libs/i18n/catalog.h"
@@ -175,6 +177,9 @@ std::optional<float> parse_zoom_percent(std::string_view text);
 class AppState;
 // Carries out one command; true when it ran.
 using CommandHandler = std::function<bool(AppState&)>;
+
+// The dialogs the document view's banners ask for.
+enum class DocumentDialogRequest : std::uint8_t { SecurityProperties, AdvancedProperties, JavaScriptConsole };
 
 // The modal dialogs of the frame; the guard closes whichever is open.
 enum class DialogKind : std::uint8_t { About, Preferences, Other };
@@ -347,7 +352,11 @@ class AppState : public toolkit::App {
   std::optional<std::size_t> active_tab() const { return active_tab_; }
   void set_active_tab(std::optional<std::size_t> tab) {
     active_tab_ = tab;
-    if (tab && *tab < tabs_.size()) tabs_[*tab].activation_stamp = ++activation_counter_;
+    // Activating the most recently activated tab again keeps the counter.
+    if (tab && *tab < tabs_.size() &&
+        (tabs_[*tab].activation_stamp == 0 || tabs_[*tab].activation_stamp != activation_counter_)) {
+      tabs_[*tab].activation_stamp = ++activation_counter_;
+    }
   }
   const std::vector<PendingOpen>& pending_opens() const { return pending_opens_; }
   const std::deque<QueuedOpen>& open_queue() const { return open_queue_; }
@@ -427,6 +436,31 @@ class AppState : public toolkit::App {
   void request_permissions_password(std::optional<std::string> command);
   void answer_permissions_prompt(std::optional<std::string> typed);
   const std::optional<PermissionsPrompt>& permissions_prompt() const { return permissions_prompt_; }
+
+  // ---- recent files ----
+  // The paths of the recent-files list; gone files are removed by the check.
+  std::vector<std::string>& recent_paths() { return recent_paths_; }
+  RecentFilesCheck& recent_check() { return recent_check_; }
+
+  // ---- the last session ----
+  void set_last_session(std::vector<SessionFileEntry> files, std::optional<std::string> active_path);
+  void set_reopen_last_session(bool on) { reopen_last_session_ = on; }
+  // Opens the last session's files again at their pages, once; files given
+  // on the command line or recovered from snapshots are left to those.
+  void reopen_last_session(std::span<const std::string> command_line,
+                           std::span<const std::string> recovered = {});
+
+  // ---- panes and tabs ----
+  // Shows the tab in the pane and makes it (or the tab that takes its place)
+  // active; false for a bad index or when no tab could be made active.
+  bool move_tab_to_pane(std::size_t tab, std::uint8_t pane);
+  // Brings tabs and panes back to a consistent state after tabs were
+  // opened, closed or moved, and renews tabs whose document another tab changed.
+  void normalize_tabs();
+  // Removes the tab; the active tab stays the same tab when it survives.
+  void remove_tab(std::size_t tab);
+  float split_ratio() const { return split_view_.value_or(0.5f); }
+  std::uint64_t activation_counter() const { return activation_counter_; }
 
   // ---- initial state ----
   const std::string& version_text() const { return version_text_; }
@@ -525,6 +559,19 @@ class AppState : public toolkit::App {
 
   // ---- recognised-text review (ocr_review.cpp) ----
   OcrReview& ocr_review() { return ocr_review_; }
+
+  // ---- the document view's banners (view_requests.cpp) ----
+  // Carries out what the view of the tab asked for in this frame; a request
+  // for a tab that is gone does nothing.
+  void carry_out_view_result(std::optional<std::size_t> tab, const canvas::DocumentViewResult& result);
+  std::optional<DocumentDialogRequest>& dialog_request() { return dialog_request_; }
+  // The documents in which the user placed a signature in this run.
+  std::set<std::uint64_t>& signature_added_documents() { return signature_added_documents_; }
+  // What the canvas learns of documents beyond their sessions (signature
+  // validation, XFA, stopped scripts); null while nothing more is known.
+  void set_document_status(std::shared_ptr<const canvas::DocumentStatusSource> source) {
+    document_status_ = std::move(source);
+  }
 
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
@@ -633,7 +680,7 @@ class AppState : public toolkit::App {
   std::optional<std::string> engine_language_override_;
   std::string engine_language_ = "en";
   std::optional<std::uint8_t> font_script_installed_;
-  bool theme_applied_ = false;
+  std::optional<bool> applied_dark_;  // the theme installed in the toolkit
   std::optional<bool> system_dark_;
   std::optional<float> fixed_pixel_density_;
   float ui_zoom_factor_ = 1;
@@ -713,6 +760,19 @@ class AppState : public toolkit::App {
       }};
   std::optional<std::string> last_ui_language_;
   std::uint64_t signature_label_generation_ = 0;
+  void renew_tab_from_session(std::size_t tab);
+  std::uint8_t last_active_pane_ = 0;
+  std::map<std::uint64_t, std::uint64_t> seen_revisions_;
+  std::vector<SessionFileEntry> last_session_files_;
+  std::optional<std::string> last_session_active_;
+  bool reopen_last_session_ = false;
+  std::vector<std::string> recent_paths_;
+  RecentFilesCheck recent_check_;
+  // Removes the tab, and its document when no other tab shows it.
+  void close_tab_at(std::size_t index);
+  std::optional<DocumentDialogRequest> dialog_request_;
+  std::set<std::uint64_t> signature_added_documents_;
+  std::shared_ptr<const canvas::DocumentStatusSource> document_status_;
 };
 
 // The media type of an attachment by its name's extension, when known.

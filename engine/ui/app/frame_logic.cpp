@@ -42,8 +42,8 @@ void AppState::frame_logic(toolkit::Context& context) {
   // 8. Link destinations: named destinations are applied when their tab is
   // made (go_to_destination_in_tab); no resolver answers later yet.
 
-  // 9. The recent-files check needs the recent-files list, which the
-  // preferences do not keep yet.
+  // 9. Recent files that are gone leave the list.
+  recent_check_.step(recent_paths_, inline_work_, context.repaint_signal());
 
   // 10. and 11. Fonts, theme and the UI zoom factor.
   apply_fonts_and_theme(context);
@@ -81,6 +81,7 @@ void AppState::frame_logic(toolkit::Context& context) {
   // 27. to 32. Commands queued by the previous frame run now, each only in
   // the context it was queued for.
   run_queued_commands(std::exchange(queued_commands_, {}));
+  normalize_tabs();
 
   // 38. Results of the native file pickers.
   take_picker_results();
@@ -135,9 +136,11 @@ void AppState::apply_fonts_and_theme(toolkit::Context& context) {
     case Theme::Dark: dark = true; break;
     case Theme::System: dark = system_dark_.value_or(false); break;
   }
-  if (!theme_applied_ || dark != dark_mode_) {
-    dark_mode_ = dark;
-    theme_applied_ = true;
+  // Compared with what was applied, not with dark_mode_, which a theme
+  // setter may already have changed.
+  dark_mode_ = dark;
+  if (applied_dark_ != dark) {
+    applied_dark_ = dark;
     apply_theme(context, dark);
   }
 }

@@ -331,9 +331,11 @@ void AppState::load_preferences(std::string_view text) {
   if (saved.is_object()) saved_preferences_ = std::move(*parsed);
 }
 
-void AppState::load_view_and_tool_preferences(const prefs::Json&) {
+void AppState::load_view_and_tool_preferences(const prefs::Json& saved) {
   // The view, printing, form-filling and OCR settings are read by those
   // features; until they exist their keys travel through saved_preferences_.
+  read_flag_into(saved, "highlight_fields", settings_.highlight_fields);
+  read_flag_into(saved, "flatten_fill_rado", settings_.flatten_fill_rado);
 }
 
 void AppState::load_signing_and_script_preferences(const prefs::Json&) {
@@ -383,6 +385,8 @@ std::string AppState::preferences_text() const {
   out["update_check_at_start"] = s.update_check_at_start;
   out["quibsign_server"] = s.quibsign_server;
   out["show_secured_notice"] = s.show_secured_notice;
+  out["highlight_fields"] = s.highlight_fields;
+  out["flatten_fill_rado"] = s.flatten_fill_rado;
   out["text_links"] = s.text_links;
   out["pinned_folders"] = s.pinned_folders;
   out["pinned_folders_collapsed"] = s.pinned_folders_collapsed;
@@ -431,7 +435,7 @@ void AppState::set_theme(Theme theme) {
   // The window system reports no theme of its own here, so System reads as light.
   dark_mode_ = theme == Theme::Dark;
   // The next frame applies the palette of the new theme.
-  theme_applied_ = false;
+  applied_dark_.reset();
 }
 
 }  // namespace pdfdrell::ui::app

@@ -71,6 +71,9 @@ struct SavedSettings {
   bool text_links = true;
   bool show_secured_notice = true;
   bool reload_changed_files = true;
+  // Form fields are highlighted; placed Duze & Dido signatures are flattened at once.
+  bool highlight_fields = false;
+  bool flatten_fill_rado = false;
 
   std::vector<prefs::RecentFile> recent;
   std::vector<std::string> recent_paths;

@@ -143,16 +143,7 @@ void AppState::reload_tab_from_bytes(std::size_t tab, std::shared_ptr<const Byte
     return;
   }
   if (session == nullptr) return;
-  // The tab keeps its place and its view; its page list is the new file's.
-  DocTab& renewed = tabs_[tab];
-  renewed.page_count = session->page_count();
-  if (renewed.page_count == 0) {
-    renewed.current_page = 0;
-  } else {
-    renewed.current_page = std::min(renewed.current_page, renewed.page_count - 1);
-  }
-  renewed.changed_on_disk = false;
-  renewed.reloaded = true;
+  renew_tab_from_session(tab);
 }
 
 }  // namespace pdfdrell::ui::app

@@ -1,12 +1,15 @@
 #include "engine/ui/canvas/document_view.h"
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cmath>
 #include <string>
 
 #include "engine/ui/canvas/cache_pump.h"
+#include "engine/ui/canvas/area_snapshot.h"
 #include "engine/ui/canvas/content_range.h"
+#include "engine/ui/canvas/organize.h"
 #include "engine/ui/canvas/page_layout.h"
 #include "engine/ui/canvas/presenter.h"
 #include "engine/ui/canvas/request_planning.h"
@@ -282,6 +285,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   toolkit::WindowMeshPainter meshes;
   CanvasViewParams params;
   params.tool = settings.tool;
+  params.context = gather_canvas_context(session, settings.tool, settings.tool_sub_kind, settings.form_editing);
   params.content_width = layout.content_width;
   params.content_height = range.extent;
   params.top_inset = range.start;
@@ -382,9 +386,15 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
 
 }  // namespace
 
-void show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::Session* session,
-                        toolkit::PaintRect area, const DocumentViewSettings& settings) {
-  if (session == nullptr) return;
+DocumentViewResult show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::Session* session,
+                                      toolkit::PaintRect area, const DocumentViewSettings& settings) {
+  DocumentViewResult result;
+  // A close asked for in the last frame goes before anything is drawn.
+  if (std::exchange(tab.close_requested, false)) {
+    result.close_tab = true;
+    return result;
+  }
+  if (session == nullptr) return result;
   std::vector<PageSize> sizes;
   sizes.reserve(session->pages().size());
   for (const render::PageInfo& info : session->pages()) sizes.push_back({info.width, info.height});
@@ -398,8 +408,46 @@ void show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::S
                    settings.palette.weak_text, 0, toolkit::TextAlign::Centre);
       return;
     }
-    show_page_view(context, tab, *session, area, settings, sizes);
+    // The banners, then the pages below them. Pages the renderer could not
+    // read whole stay heavy for the tab's life.
+    tab.heavy_pages.insert(tab.image_cache.cut_pages.begin(), tab.image_cache.cut_pages.end());
+    static const UnavailableDocumentStatus nothing_known;
+    BannerFacts facts = read_banner_facts(
+        *session, settings.document_status ? *settings.document_status : nothing_known);
+    facts.show_secured_notice = settings.show_secured_notice;
+    facts.flatten_fill_rado = settings.flatten_fill_rado;
+    facts.signature_added = std::find(settings.signature_added_documents.begin(),
+                                      settings.signature_added_documents.end(),
+                                      tab.document_id) != settings.signature_added_documents.end();
+    const BannersShown banners = show_status_banners(tab, facts, area, settings.banner_colours);
+    result.banner_request = banners.request;
+    toolkit::PaintRect pages_area = area;
+    pages_area.y0 = std::min(area.y0 + banners.height, area.y1 - 1);
+    if (tab.organize_view_shown) {
+      // The grid takes the view below the banners for the frame.
+      OrganizeViewSettings organize;
+      organize.keyboard_busy = settings.keyboard_busy;
+      organize.pointer_free = !settings.blocked;
+      organize.files_hovered = settings.files_hovered;
+      organize.palette = settings.palette;
+      organize.panel = settings.panel;
+      organize.accent = settings.accent;
+      organize.page_edge_shadows = settings.page_edge_shadows;
+      organize.grid_zoom_preference = settings.grid_zoom_preference;
+      BasicPageOrganizer basic;
+      show_organize_view(context, tab, *session, pages_area, organize,
+                         settings.organizer != nullptr ? *settings.organizer : basic);
+      return;
+    }
+    // Grid textures belong to the organize view's visible cards.
+    if (!tab.image_cache.grid_images.empty()) tab.image_cache.grid_images.clear();
+    show_page_view(context, tab, *session, pages_area, settings, sizes);
+    // The rectangle a snapshot or marquee drag left, and the snapshot
+    // area's menu.
+    handle_finished_drag(tab, settings.tool, settings.snapshot_host);
+    if (settings.snapshot_host != nullptr) handle_snapshot_area_request(tab, *settings.snapshot_host);
   });
+  return result;
 }
 
 std::optional<std::string> tab_title(std::span<const panes::DocTab> tabs, std::size_t index,
@@ -410,9 +458,9 @@ std::optional<std::string> tab_title(std::span<const panes::DocTab> tabs, std::s
   return session->display_title();
 }
 
-void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
-                          std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
-                          toolkit::PaintRect area, const DocumentViewSettings& settings) {
+DocumentViewResult draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
+                                        std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
+                                        toolkit::PaintRect area, const DocumentViewSettings& settings) {
   // The pump runs once, before any view is drawn: it takes what the views
   // asked for in the last frame and files what the workers finished.
   std::vector<PoolWorkers> workers;
@@ -426,10 +474,11 @@ void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
     frame.documents.push_back({session->id(), &workers.back(), session->pages()});
   }
   pump_page_cache(frame, context);
+  forget_snapshot_areas(tabs, settings.tool);
 
-  if (!active_tab || *active_tab >= tabs.size()) return;
+  if (!active_tab || *active_tab >= tabs.size()) return {};
   panes::DocTab& tab = tabs[*active_tab];
-  show_document_view(context, tab, engine.find(tab.document_id), area, settings);
+  return show_document_view(context, tab, engine.find(tab.document_id), area, settings);
 }
 
 }  // namespace pdfdrell::ui::canvas

@@ -11,6 +11,8 @@
 
 #include "engine/engine/engine.h"
 #include "engine/ui/canvas/page_painting.h"
+#include "engine/ui/canvas/signature_status.h"
+#include "engine/ui/canvas/status_banners.h"
 #include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/painter.h"
 
@@ -21,6 +23,9 @@ struct DocTab;
 namespace pdfdrell::ui::canvas {
 
 // What the document view reads of the application for a frame.
+class PageOrganizer;
+class SnapshotHost;
+
 struct DocumentViewSettings {
   PagePalette palette;
   bool page_edge_shadows = true;
@@ -28,19 +33,47 @@ struct DocumentViewSettings {
   bool blocked = false;             // a dialog or prompt blocks the canvas
   bool keyboard_busy = false;
   std::uint8_t tool = 0;            // 0 Select, 1 Hand
+  // The organize view: files dragged over the window, the panel and accent
+  // colours, the grid zoom preference (read and written) and the page
+  // organizer that draws the grid (a basic grid when none is given).
+  bool files_hovered = false;
+  toolkit::Color32 panel = toolkit::Color32::rgb(246, 246, 248);
+  toolkit::Color32 accent = toolkit::Color32::rgb(0x1B, 0x63, 0xE0);
+  float* grid_zoom_preference = nullptr;
+  PageOrganizer* organizer = nullptr;
+  // The application's side of the snapshot and marquee-zoom drags; without
+  // one a finished drag only zooms (marquee) or is dropped.
+  SnapshotHost* snapshot_host = nullptr;
+  std::uint8_t tool_sub_kind = 0;
+  bool form_editing = false;        // the Forms panel is open or the form field tool is active
+  // The banners above the pages.
+  BannerColours banner_colours;
+  const DocumentStatusSource* document_status = nullptr;  // null: nothing known beyond the session
+  bool show_secured_notice = true;
+  bool flatten_fill_rado = false;
+  // The documents in which the user placed a signature in this run.
+  std::span<const std::uint64_t> signature_added_documents;
+};
+
+// What the view leaves for the application to carry out.
+struct DocumentViewResult {
+  // The tab asked to be closed (its revision banner's Close, last frame):
+  // nothing was drawn, and the caller closes it.
+  bool close_tab = false;
+  std::optional<BannerRequest> banner_request;
 };
 
 inline constexpr std::string_view kNoPagesText = "This document has no pages.";
 
 // `session` is the tab's document, or null when it is not open.
-void show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::Session* session,
-                        toolkit::PaintRect area, const DocumentViewSettings& settings);
+DocumentViewResult show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::Session* session,
+                                      toolkit::PaintRect area, const DocumentViewSettings& settings);
 
 // One frame of the canvas for the window: the page-image cache pump first,
 // then the document view of the active tab over `area`.
-void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
-                          std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
-                          toolkit::PaintRect area, const DocumentViewSettings& settings);
+DocumentViewResult draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
+                                        std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
+                                        toolkit::PaintRect area, const DocumentViewSettings& settings);
 
 // The title a tab is shown under: its document's display title, or nothing
 // when the index is not a tab or its document is not open.

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/ui/canvas/canvas_context.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/canvas/pointer_digest.h"
 #include "engine/ui/toolkit/regions.h"
@@ -23,6 +24,7 @@ namespace pdfdrell::ui::canvas {
 // What the document view prepared for the presenter this frame.
 struct CanvasViewParams {
   std::uint8_t tool = 0;
+  CanvasContext context;  // the tool's and the document's facts of the frame
   float content_width = 0, content_height = 0;
   float top_inset = 0;  // the content start of the page view
   std::span<const std::uint64_t> candidates;  // in painting order

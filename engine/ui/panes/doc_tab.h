@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "engine/render/geometry.h"
+#include "engine/ui/canvas/banner_state.h"
 #include "engine/ui/canvas/canvas_actions.h"
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/navigation.h"
+#include "engine/ui/canvas/organize_state.h"
+#include "engine/ui/canvas/page_pictures.h"
+#include "engine/ui/canvas/snapshot_state.h"
 #include "engine/ui/canvas/page_image_cache.h"
 #include "engine/ui/canvas/page_input_results.h"
 #include "engine/ui/canvas/page_view_state.h"
@@ -133,6 +137,7 @@ struct DocTab {
   std::uint64_t document_id = 0;
   std::string name;
   std::uint8_t pane = 0;  // main 0, second 1
+  bool pane_assigned = false;  // placed in a pane yet
 
   // Pages and layout.
   std::uint64_t page_count = 0;
@@ -365,6 +370,24 @@ struct DocTab {
   void restore_view();
   // Shows the page grid; a page selection that leaves out the current page is dropped.
   void enter_organize_view();
+  // ---- the organize view (engine/ui/canvas/organize) ----
+  canvas::OrganizeState organize;
+  // The pictures of the current page, for picking an image.
+  canvas::PagePictures page_pictures;
+  // The snapshot and marquee-zoom drags and the snapshot area's menu.
+  canvas::SnapshotState snapshot;
+  // ---- the status banners (engine/ui/canvas/status_banners) ----
+  // The revision banner's Close: the view closes the tab on the next frame.
+  bool close_requested = false;
+  std::optional<canvas::RevisionView> revision_view;
+  // Pages holding more content than the renderer could read, and those
+  // whose banner the user dismissed (it only grows).
+  std::set<std::uint64_t> heavy_pages;
+  std::set<std::uint64_t> acknowledged_heavy_pages;
+  bool signature_added_dismissed = false;
+  bool notice_dismissed = false;
+  bool field_highlight = false;
+  canvas::SignatureRequest pending_signature_request = canvas::SignatureRequest::None;
 };
 
 }  // namespace pdfdrell::ui::panes

@@ -157,7 +157,11 @@ TEST(CachePump, ThumbnailOfAFailedPageIsNeverAskedFor) {
   // A single thumbnail may use the whole 24 MiB allowance.
   cache.thumbnail_wants = {{5, true}};
   OneDocument single(10);
-  single.window.context.set_window({0, 0, 800, 600, 8.0f});
+  toolkit::WindowInfo dense;
+  dense.width = 800;
+  dense.height = 600;
+  dense.pixels_per_point = 8.0f;
+  single.window.context.set_window(dense);
   single.tab().image_cache.thumbnail_wants = {{5, true}};
   single.pump();
   ASSERT_EQ(single.workers.last_batch.size(), 1u);
