@@ -177,6 +177,7 @@ void AppState::draw_frame(toolkit::Context& context) {
   const canvas::DocumentViewResult view = canvas::draw_document_canvas(
       context, engine_, tabs_, active_tab_, {0, 0, window.width, window.height}, canvas_settings);
   carry_out_view_result(active_tab_, view);
+  if (active_tab_ && *active_tab_ < tabs_.size()) run_tab_widget_action(*active_tab_);
   const bool pages_shown = active_tab_ && *active_tab_ < tabs_.size() &&
                            engine_.find(tabs_[*active_tab_].document_id) != nullptr;
   std::vector<std::string> lines = {"Quib Rado"};

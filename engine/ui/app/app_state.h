@@ -506,6 +506,12 @@ class AppState : public toolkit::App {
   // or kAnnotate); shows the refusal itself.
   bool check_change_allowed(std::uint64_t document_id, std::uint32_t permission_bit);
   bool is_own_object_copy(std::span<const PasteItem> items) const;
+  // Puts the active tab's selected text on the system clipboard; false when
+  // nothing is selected or copying is refused (the refusal is shown).
+  bool copy_selected_text();
+  // Carries out the form button or link action the tab's page view left
+  // (widget_action_host.cpp).
+  void run_tab_widget_action(std::size_t tab);
   // With accept false the items are only let go.
   void paste_clipboard_items(std::size_t tab, std::span<const PasteItem> items, bool accept);
   void paste_image(std::size_t tab, std::uint64_t page, std::uint32_t width, std::uint32_t height,

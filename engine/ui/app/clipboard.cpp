@@ -123,6 +123,7 @@ std::uint32_t PasteCounters::take(std::uint64_t document_id, std::uint64_t page,
 #include "engine/base/threads.h"
 #include "engine/render/render_document.h"
 #include "engine/ui/app/app_state.h"
+#include "engine/ui/toolkit/clipboard.h"
 
 namespace pdfdrell::ui::app {
 
@@ -320,6 +321,22 @@ bool AppState::check_change_allowed(std::uint64_t document_id, std::uint32_t per
   }
   if (!allowed) show_notice(kChangeRefused);
   return allowed;
+}
+
+bool AppState::copy_selected_text() {
+  DocTab* tab = active_doc_tab();
+  if (tab == nullptr) return false;
+  // The whole document's text is gathered on a worker, reading the pages
+  // the view has not read yet.
+  if (tab->all_text_selected && active_tab_) return copy_selected_text(*active_tab_, ui_context_);
+  const std::optional<std::string> text = tab->collect_selected_text();
+  if (!text) {
+    show_notice("Select some text first");
+    return false;
+  }
+  if (!check_copy_allowed(tab->document_id)) return false;
+  toolkit::set_clipboard_text(*text);
+  return true;
 }
 
 bool AppState::is_own_object_copy(std::span<const PasteItem> items) const {

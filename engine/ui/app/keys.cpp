@@ -163,6 +163,11 @@ void AppState::handle_keys(toolkit::Context& context) {
   if (tab == nullptr) return;
 
   if (!view_keys_held) select_all_key(context, *tab);
+  // The system's copy key copies the text selected on the pages.
+  if (!view_keys_held && !open_dialog_ && !palette_open_ && !input.widget_has_focus() && has_selection(*tab) &&
+      clipboard_events(blocked, context)[0]) {
+    run_or_defer_command(context, "edit.copy");
+  }
 
   // Tool letters and Space for the Hand tool while it is held.
   const bool typing = open_dialog_.has_value() || palette_open_ || input.widget_has_focus() ||
@@ -275,7 +280,7 @@ void AppState::page_view_keys(toolkit::Context& context, DocTab& tab_ref, bool v
     if (tab->camera_image_active) {
       tab->pending_tab_action = panes::TabAction{10, 0, {}, 0};
     } else if (has_selection(*tab)) {
-      tab->selected_text.reset();
+      tab->set_text_selection(std::nullopt);
       tab->all_text_selected = false;
     } else {
       tab->find_bar.reset();

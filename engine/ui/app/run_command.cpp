@@ -42,6 +42,8 @@ const CommandHandler* built_in_handler(std::string_view id) {
     if (DocTab* tab = app.active_doc_tab()) step_view_history(*tab, false);
     return true;
   };
+  static const CommandHandler copy = [](AppState& app) { return app.copy_selected_text(); };
+  if (id == "edit.copy") return &copy;
   if (id == "view.previous_view") return &previous_view;
   if (id == "view.next_view") return &next_view;
   if (id == "view.full_screen") return &full_screen;

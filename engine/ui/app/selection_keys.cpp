@@ -125,16 +125,9 @@ void AppState::select_all_key(toolkit::Context& context, DocTab& tab) {
     // Selecting every field of the page belongs to the forms tools.
     return;
   }
-  if (tab.organize_view_shown) {
-    for (std::uint64_t page = 0; page < tab.page_count; ++page) tab.page_selection.insert(page);
-    tab.selection_anchor = tab.current_page;
-  } else if (tab.continuous && tab.page_count > 1) {
-    tab.all_text_selected = true;
-    tab.selected_text.reset();
-  } else {
-    // The characters of one page are selected by the page view, which holds its text.
-    tab.all_text_selected = false;
-  }
+  // Pages in the organize view, the whole document's text when it scrolls
+  // continuously, else the current page's characters.
+  tab.select_all();
 }
 
 void AppState::selection_move_keys(toolkit::Context& context, DocTab& tab) {

@@ -321,6 +321,7 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
   params.formula_hint_wanted = settings.formula_hint_wanted;
   params.document_revision = session.revision();
   params.hint_colours = settings.hint_colours;
+  params.page_infos = session.pages();
 
   CanvasOutcome outcome;
   toolkit::ScrollAreaOptions options;

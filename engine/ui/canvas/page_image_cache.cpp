@@ -273,7 +273,7 @@ void DocTab::invalidate_caches() {
   cache.awaiting_fresh.clear();
   cache.first_seen.clear();
   cache.sent.clear();
-  text_selection.reset();
+  set_text_selection(std::nullopt);
   if (find && find->active()) {
     find->matches.clear();
     find->current.reset();

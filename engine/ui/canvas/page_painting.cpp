@@ -266,6 +266,14 @@ void paint_pages(panes::DocTab& tab, PagePaintContext& c, std::uint64_t page) {
                          TextureSpan::Part);
     }
   }
+
+  // The page's text: the pointer on it, then the marks over the image.
+  if (c.pressed_page == page) tab.all_text_selected = false;
+  if (const auto text = cache.page_texts.find(page); text != cache.page_texts.end() && text->second) {
+    const render::PageInfo* info = page < c.page_infos.size() ? &c.page_infos[page] : nullptr;
+    page_text_pointer(tab, c.text_input, c.text_frame, page, placement, *text->second, info);
+    paint_text_marks(p, text_marks(tab, page, placement, *text->second, c.text_input.outline_area));
+  }
   finish();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/ui/canvas/page_layout.h"
+#include "engine/ui/canvas/page_text_input.h"
 #include "engine/ui/canvas/page_transforms.h"
 #include "engine/ui/canvas/request_planning.h"
 #include "engine/ui/toolkit/painter.h"
@@ -58,6 +59,11 @@ struct PagePaintContext {
   std::optional<std::array<float, 2>> pointer;
   TextureLimits limits;
   double now = 0;  // seconds of the UI clock
+  // The pointer on the pages' text, and the session's page list (for
+  // points in PDF space; may be empty).
+  TextPointerInput text_input;
+  TextFrameState text_frame;
+  std::span<const render::PageInfo> page_infos;
 
   // Found while painting.
   std::optional<std::uint64_t> pressed_page;

@@ -97,7 +97,44 @@ CanvasOutcome canvas_presenter(const toolkit::ScrollViewport& viewport, panes::D
   c.limits = params.limits;
   c.now = params.now;
   c.most_visible_page = tab.current_page;
+  c.page_infos = params.page_infos;
+
+  // The pointer on the pages' text.
+  TextPointerState& text_pointer = tab.text_pointer;
+  text_pointer.cursor = TextPointerState::Cursor::Default;
+  std::optional<Point> press;
+  for (const PressEntry& e : digest.presses) {
+    if (!e.released) {
+      press = e.position;
+      break;
+    }
+  }
+  if (press) text_pointer.drag_decided = false;
+  if (pointer.down[0] && pointer.press_origin && pointer.position &&
+      std::hypot((*pointer.position)[0] - (*pointer.press_origin)[0],
+                 (*pointer.position)[1] - (*pointer.press_origin)[1]) > kClickDistance) {
+    text_pointer.drag_decided = true;
+  }
+  TextPointerInput& text_input = c.text_input;
+  text_input.pointer = pointer.position;
+  if (params.pointer_free) text_input.press = press;
+  text_input.released = digest.primary_released;
+  text_input.dragged = surface.dragged;
+  text_input.drag_stopped = surface.drag_stopped;
+  text_input.secondary_clicked = surface.secondary_clicked;
+  text_input.shift = digest.modifiers.shift;
+  text_input.alt = digest.modifiers.alt;
+  text_input.now = pointer.time;
+  text_input.tool = params.tool;
+  text_input.selection_allowed =
+      params.pointer_free && (params.tool == kSelectTextTool || params.tool == kColumnSelectTool);
+
   for (const std::uint64_t page : params.candidates) paint_pages(tab, c, page);
+
+  if (digest.primary_released || !pointer.down[0]) {
+    text_pointer.press_on_page = false;
+    text_pointer.drag_decided = false;
+  }
 
   // Edge scrolling while a drag reaches the top or bottom of the view.
   if (params.edge_scroll_allowed && !params.edge_scroll_suppressed && tab.canvas_drag_active &&

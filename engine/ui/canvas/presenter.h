@@ -55,6 +55,8 @@ struct CanvasViewParams {
   bool formula_hint_wanted = false;
   std::uint64_t document_revision = 0;
   FormulaHintColours hint_colours;
+  // The session's page list, for points in PDF space.
+  std::span<const render::PageInfo> page_infos;
 };
 
 struct CanvasOutcome {

@@ -8,6 +8,8 @@ void DocTab::set_page_layout(PageLayoutChoice choice) {
   const bool next_two_pages = choice.keeps() ? two_pages : choice.two_pages == 1;
   if (next_two_pages == two_pages && choice.continuous == continuous) return;
   two_pages = next_two_pages;
+  // The text of every page was selected for continuous scrolling only.
+  if (choice.continuous != continuous) all_text_selected = false;
   continuous = choice.continuous;
   // The layout changes under the view: bring the current page back into place.
   pending_page_reveal = canvas::PageReveal{current_page, 0.0f, canvas::PageReveal::Horizontal::None};

@@ -19,6 +19,7 @@
 #include "engine/ui/canvas/banner_state.h"
 #include "engine/ui/canvas/formula_model.h"
 #include "engine/ui/canvas/editor_state.h"
+#include "engine/ui/canvas/canvas_actions.h"
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/measure_state.h"
 #include "engine/ui/canvas/navigation.h"
@@ -26,9 +27,11 @@
 #include "engine/ui/canvas/page_pictures.h"
 #include "engine/ui/canvas/snapshot_state.h"
 #include "engine/ui/canvas/page_image_cache.h"
+#include "engine/ui/canvas/page_input_results.h"
 #include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/text_selection.h"
 #include "engine/ui/canvas/view_state.h"
+#include "engine/ui/canvas/widget_actions.h"
 #include "engine/engine/edit_op.h"
 
 namespace pdfdrell::ui::panes {
@@ -418,6 +421,40 @@ struct DocTab {
   canvas::MiddleDragState middle_scroll;
 
   std::optional<canvas::TextSelection> text_selection;
+  // ---- text selection on the pages (engine/ui/canvas/text_selection.cpp) ----
+  // The pointer's press counting and drag state over page text.
+  canvas::TextPointerState text_pointer;
+  // The selection whose text the selection's Copy button last copied: the
+  // button bar stays hidden while the selection is unchanged.
+  std::optional<canvas::TextSelection> handled_selection;
+  // Replaces the selection and collects its text into `selected_text`.
+  void set_text_selection(std::optional<canvas::TextSelection> selection);
+  // Ctrl+A: every page in the organize grid, the text of every page in
+  // continuous scrolling, else the current page's text. True when
+  // something is selected afterwards.
+  bool select_all();
+  // The selected text (the text of every page read so far after select
+  // all), or none when it is empty.
+  std::optional<std::string> collect_selected_text() const;
+  // The selection's quadrilaterals in PDF space; `pages` is the session's
+  // page list.
+  std::optional<canvas::SelectionQuads> selection_quads_on_page(
+      std::span<const render::PageInfo> pages) const;
+  // A clicked form widget or link whose action waits for the canvas actions step.
+  std::optional<canvas::PendingWidgetAction> pending_widget_action;
+  // ---- requests for the canvas actions step (engine/ui/canvas/canvas_actions.cpp) ----
+  std::optional<canvas::PagePosition> pending_attach_file;
+  std::optional<canvas::CommentId> pending_comment_look;
+  // A file attachment comment clicked, and whether to open it as a PDF.
+  std::optional<std::pair<canvas::CommentId, bool>> pending_attachment;
+  // The Link tool: a rectangle drawn on a page, or an existing link by id.
+  std::optional<std::pair<std::uint64_t, std::array<double, 4>>> pending_new_link;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> pending_link_edit;
+  std::optional<canvas::TextMarks> pending_text_marks;
+  // The page point of the image the last image action concerned.
+  std::optional<canvas::PagePosition> context_image_point;
+  // A page turn asked for by a click in full screen, made once clicks stop.
+  std::optional<canvas::HeldPageTurn> held_page_turn;
 
   // Full-screen page timing.
   canvas::ShownSince shown_since;

@@ -47,6 +47,13 @@ struct RendererInfo {
 struct RawInput {
   std::vector<std::string> dropped_files;
   bool focused = false;
+  // Pointer input that replaces the window system's for this pass and the
+  // ones after it (a script driving the window, a test): the position in
+  // points, and buttons 0 primary, 1 secondary, 2 middle, 3 and 4 extra.
+  std::optional<std::array<float, 2>> pointer_position;
+  std::array<std::optional<bool>, 5> pointer_buttons{};
+  // Modifier keys held from this pass on, in the same way.
+  std::optional<KeyModifiers> modifiers;
 };
 
 class App {

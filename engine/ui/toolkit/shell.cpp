@@ -191,6 +191,12 @@ Expected<void, ShellError> Session::start(std::string_view app_name) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window and table layout live in our storage
   io.LogFilename = nullptr;
+  // Copy and paste go through the window system's clipboard.
+  io.ClipboardUserData = window_;
+  io.SetClipboardTextFn = [](void* window, const char* text) {
+    glfwSetClipboardString(static_cast<GLFWwindow*>(window), text);
+  };
+  io.GetClipboardTextFn = [](void* window) { return glfwGetClipboardString(static_cast<GLFWwindow*>(window)); };
   const bool renderer_ok = options_.renderer == Renderer::Gpu
                                ? ImGui_ImplOpenGL3_Init("#version 330 core")
                                : ImGui_ImplOpenGL2_Init();
@@ -419,6 +425,20 @@ void Session::run_pass() {
   for (auto& file : input_.dropped_files) context_.add_dropped_file(file);
   app_->raw_input_hook(context_, input_);
   input_.dropped_files.clear();
+  if (input_.pointer_position) {
+    io.MousePos = ImVec2((*input_.pointer_position)[0], (*input_.pointer_position)[1]);
+  }
+  for (std::size_t b = 0; b < input_.pointer_buttons.size(); ++b) {
+    if (input_.pointer_buttons[b]) io.MouseDown[b] = *input_.pointer_buttons[b];
+  }
+  if (input_.modifiers) {
+    io.KeyShift = input_.modifiers->shift;
+    io.KeyCtrl = input_.modifiers->ctrl;
+    io.KeyAlt = input_.modifiers->alt;
+  }
+  input_.pointer_position.reset();
+  input_.pointer_buttons = {};
+  input_.modifiers.reset();
 
   ++passes_;
   context_.set_pass_number(passes_);
