@@ -137,8 +137,11 @@ void AppState::draw_frame(toolkit::Context& context) {
   canvas_settings.palette = {colour(palette.shadow), colour(palette.border), colour(palette.text_faint),
                              palette.dark};
   canvas_settings.blocked = modal_showing();
-  canvas::draw_document_canvas(context, engine_, tabs_, active_tab_,
-                               {0, 0, window.width, window.height}, canvas_settings);
+  if (auto copied = canvas::draw_document_canvas(context, engine_, tabs_, active_tab_,
+                                                 {0, 0, window.width, window.height}, canvas_settings,
+                                                 &copy_job_, false)) {
+    set_clipboard_text(std::move(*copied));
+  }
   const bool pages_shown = active_tab_ && *active_tab_ < tabs_.size() &&
                            engine_.find(tabs_[*active_tab_].document_id) != nullptr;
   std::vector<std::string> lines = {"Quib Rado"};

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas/request_planning.h"
 #include "engine/ui/canvas/scroll_area.h"
 #include "engine/ui/canvas/wheel_flip.h"
+#include "engine/ui/canvas/wheel_reset.h"
 #include "engine/ui/canvas/zoom_wheel.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/regions.h"
@@ -200,7 +201,10 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
     wheel_in.window_height = context.window().height;
     wheel_in.animations = settings.animations;
     wheel_out = wheel_step(tab.wheel_smoothing, tab.notch_x, tab.notch_y, wheel_in);
-    if (wheel_out.moved) toolkit::consume_wheel();
+    if (wheel_out.moved) {
+      toolkit::consume_wheel();
+      arm_wheel_reset(context);
+    }
     if (wheel_out.wants_repaint) context.request_repaint();
   } else if (!owns_wheel) {
     tab.wheel_smoothing = {};
@@ -409,9 +413,11 @@ std::optional<std::string> tab_title(std::span<const panes::DocTab> tabs, std::s
   return session->display_title();
 }
 
-void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
-                          std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
-                          toolkit::PaintRect area, const DocumentViewSettings& settings) {
+std::optional<std::string> draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
+                                                std::span<panes::DocTab> tabs,
+                                                std::optional<std::size_t> active_tab, toolkit::PaintRect area,
+                                                const DocumentViewSettings& settings,
+                                                std::optional<CopyJob>* copy_job, bool clipboard_command_pending) {
   // The pump runs once, before any view is drawn: it takes what the views
   // asked for in the last frame and files what the workers finished.
   std::vector<PoolWorkers> workers;
@@ -419,6 +425,8 @@ void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
   PumpFrame frame;
   frame.tabs = tabs;
   frame.active_tab = active_tab;
+  frame.copy_job = copy_job;
+  frame.clipboard_command_pending = clipboard_command_pending;
   for (const auto& session : engine.sessions()) {
     if (session == nullptr || session->render_pool() == nullptr) continue;
     workers.emplace_back(*session->render_pool());
@@ -426,9 +434,11 @@ void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
   }
   pump_page_cache(frame, context);
 
-  if (!active_tab || *active_tab >= tabs.size()) return;
-  panes::DocTab& tab = tabs[*active_tab];
-  show_document_view(context, tab, engine.find(tab.document_id), area, settings);
+  if (active_tab && *active_tab < tabs.size()) {
+    panes::DocTab& tab = tabs[*active_tab];
+    show_document_view(context, tab, engine.find(tab.document_id), area, settings);
+  }
+  return std::move(frame.copy_text);
 }
 
 }  // namespace pdfdrell::ui::canvas

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine/engine.h"
+#include "engine/ui/canvas/cache_pump.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/painter.h"
@@ -37,10 +38,14 @@ void show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::S
                         toolkit::PaintRect area, const DocumentViewSettings& settings);
 
 // One frame of the canvas for the window: the page-image cache pump first,
-// then the document view of the active tab over `area`.
-void draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
-                          std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
-                          toolkit::PaintRect area, const DocumentViewSettings& settings);
+// then the document view of the active tab over `area`. Answers the text of
+// a finished copy job, for the clipboard.
+std::optional<std::string> draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
+                                                std::span<panes::DocTab> tabs,
+                                                std::optional<std::size_t> active_tab, toolkit::PaintRect area,
+                                                const DocumentViewSettings& settings,
+                                                std::optional<CopyJob>* copy_job = nullptr,
+                                                bool clipboard_command_pending = false);
 
 // The title a tab is shown under: its document's display title, or nothing
 // when the index is not a tab or its document is not open.
