@@ -48,7 +48,7 @@ TEST(SidePanelLayout, CurrentRecordIsCheckedAndClamped) {
       {100, 273, 100, 260}, {272, 273, nullptr, 330}, {900, 520, 900, 520}, {"wide", 272, 400.5, 400.5f},
   };
   for (const Case& c : cases) {
-    Json record = {{"version", 1}};
+    Json record = {{"version", 1u}};
     if (!c.tools_width.is_null()) record["tools_width"] = c.tools_width;
     if (!c.side_width.is_null()) record["side_width"] = c.side_width;
     const auto layout = read_side_panel_layout(Json{{"side_panels", record}});
@@ -57,13 +57,13 @@ TEST(SidePanelLayout, CurrentRecordIsCheckedAndClamped) {
   }
 
   const auto sides = read_side_panel_layout(
-      Json{{"side_panels", {{"version", 1}, {"tools_side", "LEFT"}, {"rail_side", "left"}, {"tools_open", false}}}});
+      Json{{"side_panels", {{"version", 1u}, {"tools_side", "LEFT"}, {"rail_side", "left"}, {"tools_open", false}}}});
   EXPECT_EQ(sides.tools_side, Side::Left);
   EXPECT_EQ(sides.rail_side, Side::Left);
   EXPECT_EQ(sides.tools_open, false);
   EXPECT_FALSE(sides.side_closed);
   const auto right = read_side_panel_layout(
-      Json{{"side_panels", {{"version", 1}, {"tools_side", "right"}, {"rail_side", 3}, {"tools_open", "yes"}}}});
+      Json{{"side_panels", {{"version", 1u}, {"tools_side", "right"}, {"rail_side", 3}, {"tools_open", "yes"}}}});
   EXPECT_EQ(right.tools_side, Side::Right);
   EXPECT_EQ(right.rail_side, Side::Right);
   EXPECT_FALSE(right.tools_open);
