@@ -3,6 +3,7 @@
 
 #include "engine/engine/engine.h"
 #include "engine/engine/operation_helpers.h"
+#include "engine/engine/paragraph_colours.h"
 #include "engine/engine/redaction_verify.h"
 #include "engine/engine/step_guard.h"
 
@@ -66,6 +67,17 @@ Expected<BatchOutcome, EngineError> Engine::apply_batch(std::uint64_t id, const 
   // only by the commit at the end, so every refusal leaves it as it was.
   cos::Document working = session.document()->clone();
   EditContext context;
+  // The colours an "Edit text" takes from the page are read from the page
+  // as drawn before the change; a rendering that fails leaves the defaults.
+  if (const std::vector<PageColourRequest> requests =
+          dispatcher_->page_colour_requests(*session.document(), op);
+      !requests.empty()) {
+    auto sampled = run_guarded([&] { return paragraph_colours(session, requests); });
+    if (sampled.ok())
+      context.page_colours = std::move(sampled.value());
+    else
+      context.page_colours.assign(requests.size(), choose_paragraph_colours({}, {}));
+  }
   {
     auto applied = run_guarded([&] { return dispatcher_->apply_edit_ops(working, op, context); });
     if (!applied.ok())

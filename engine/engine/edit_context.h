@@ -10,6 +10,7 @@
 
 #include "engine/cos/object_id.h"
 #include "engine/engine/edit_op.h"
+#include "engine/engine/orderings.h"
 
 namespace pdfdrell::engine {
 
@@ -24,6 +25,13 @@ struct EditNote {
 struct AppliedRedaction {
   cos::ObjectId page;
   std::vector<OpRect> areas;
+};
+
+// A paragraph whose "Edit text" takes its colours from the page: its page
+// and its box in PDF space.
+struct PageColourRequest {
+  PageIndex page = 0;
+  OpRect box;
 };
 
 // Validation notes of a batch stop here; later ones are only counted.
@@ -41,6 +49,9 @@ struct EditContext {
   bool added_pages = false;
   // Notes about XFA content the operations removed.
   std::vector<std::string> xfa_removed;
+  // The colours read from the page for each of the dispatcher's colour
+  // requests, in their order, before the operation is carried out.
+  std::vector<ChosenColours> page_colours;
   // Messages of parts the operation refused while the batch went on.
   std::vector<std::string> refusals;
 

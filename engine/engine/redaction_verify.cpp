@@ -201,7 +201,9 @@ Expected<void, EngineError> verify_batch_redactions(const cos::Document& documen
     request.scale = 1.0f;
     request.kind = render::RenderKind::Text;
     const render::RenderResult result = renderer.render_page(request);
-    if (!result.text) {
+    // Text read only in part proves nothing about what the rest draws: a
+    // page whose content broke off counts as unreadable, not as clean.
+    if (!result.text || result.text->incomplete) {
       return make_unexpected(EngineError::redact(RedactionCheckFailure::unreadable_page(index)));
     }
     leftover += count_glyphs_under(*result.text, overview->pages[index], areas);

@@ -86,6 +86,15 @@ class Session {
   // The document's repair warnings in order.
   std::vector<std::string> warnings() const;
 
+  // ---- attachments (session_attachments.cpp) ----
+  // The files the document carries, embedded in its name tree or in file
+  // attachment comments, in the structure report's order.
+  std::span<const render::AttachmentRecord> attachments() const noexcept;
+  // The bytes of attachment `index` as the document holds them now, decoded
+  // through the object model within the 1 GiB limit; the reason when they
+  // can't be read. Reads nothing else and changes nothing.
+  Expected<ByteVector, std::string> read_attachment_bytes(std::size_t index) const;
+
   std::uint64_t revision() const noexcept { return revision_; }
   std::uint64_t generation() const noexcept { return generation_; }
   bool dirty() const noexcept { return dirty_; }

@@ -55,8 +55,14 @@ bool Session::has_restrictions() const {
 }
 
 std::optional<Session::EncryptionDescription> Session::encryption_description() const {
-  if (!document_ || !document_->read_security) return std::nullopt;
-  const crypt::SecurityHandler& h = *document_->read_security;
+  if (!document_) return std::nullopt;
+  // Changed security waits for the next save; until then the settings that
+  // save will write are the ones to show, and removed security shows none.
+  const bool pending = document_->security_changed;
+  const crypt::SharedSecurityHandler& in_force =
+      pending ? document_->write_security : document_->read_security;
+  if (!in_force) return std::nullopt;
+  const crypt::SecurityHandler& h = *in_force;
   const crypt::SecurityDictionary& d = h.dictionary();
   const crypt::Permissions p = crypt::effective_permissions(h);
   EncryptionDescription out;
@@ -72,8 +78,11 @@ std::optional<Session::EncryptionDescription> Session::encryption_description() 
   }
   out.revision = static_cast<std::uint64_t>(std::max<std::int64_t>(d.r, 0));
   out.permissions = static_cast<std::int32_t>(p.bits);
-  out.all_permissions = p.owner_access;
-  out.opened_as_owner = p.owner_access;
+  // A handler made for saving holds owner rights; that says nothing about
+  // how this document was opened, so pending settings never count as full.
+  out.all_permissions = !pending && p.owner_access;
+  out.opened_as_owner = out.all_permissions;
+  out.pending = pending;
   return out;
 }
 

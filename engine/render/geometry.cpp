@@ -50,6 +50,7 @@ Expected<ParsedPages, ParserError> parse_document_pages(
     out.version = header_version(*bytes);
   }
   out.found_by_rebuilding = parsed->found_by_rebuilding;
+  out.encrypted = parsed->encrypted;
   return out;
 }
 

@@ -32,6 +32,7 @@ struct ParsedPages {
   std::vector<ParsedPage> pages;
   std::string version;  // "1.0" to "1.7" or "2.0"
   bool found_by_rebuilding = false;
+  bool encrypted = false;  // the file names an encryption dictionary
 };
 
 // The parser's name of an error ("MissingIDEntry", "PasswordProtected",

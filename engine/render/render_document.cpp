@@ -29,14 +29,14 @@ RenderDocument RenderDocument::open(std::shared_ptr<const ByteVector> bytes,
                         std::move(bytes));
 }
 
-RenderResult RenderDocument::render_page(const RenderRequest& request) {
+RenderResult RenderDocument::render_page(const RenderRequest& request, std::stop_token stop) {
   const auto start = std::chrono::steady_clock::now();
   if (!parsed_) {
     return make_render_result(request, PageJobOutcome::failure(std::string(kNotParsed)), start, {});
   }
   auto collector = std::make_shared<WarningsCollector>();
   const RenderContext context = make_render_context(settings_, collector);
-  PageJobOutcome outcome = render_page_job(*parsed_, context, options_, request);
+  PageJobOutcome outcome = render_page_job(*parsed_, context, options_, request, std::move(stop));
   std::vector<std::uint8_t> warnings = collector->take();
   if (outcome.crashed) {
     // Drop the old parse before making the new one: both may be large.

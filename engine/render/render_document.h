@@ -36,8 +36,8 @@ class RenderDocument {
 
   // The answer to one job. After a crashed page the document is parsed
   // afresh, so that later pages are not drawn from a parse the crash may
-  // have damaged.
-  RenderResult render_page(const RenderRequest& request);
+  // have damaged. `stop` cuts the page short (a caller's time limit).
+  RenderResult render_page(const RenderRequest& request, std::stop_token stop = {});
 
   // The page's text in reading order on the caller's thread, leaving out
   // what the options exclude. Errors: "the document could not be parsed",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/cos/document/objects.h"
+#include "engine/crypt/new_encryption.h"
 #include "engine/engine/dispatcher.h"
 #include "engine/engine/object_updates.h"
 
@@ -23,6 +24,20 @@ class FakeDispatcher : public OperationDispatcher {
   static constexpr std::string_view kRedact = "redact";
   // The same, for a batch that also deleted a marked page and added pages.
   static constexpr std::string_view kRedactAndInsert = "redact-and-insert";
+  // New AES-128 security for the next save: no open password, owner
+  // password "owner", printing only; or the security taken off.
+  static constexpr std::string_view kProtect = "protect";
+  static constexpr std::string_view kUnprotect = "unprotect";
+  // An "Edit text" stand-in whose colours come from the page: it asks for
+  // the colours of `colour_box` on the first page and keeps what it got.
+  static constexpr std::string_view kPageColours = "page-colours";
+
+  std::vector<PageColourRequest> page_colour_requests(const cos::Document&,
+                                                      const EditOp& op) override {
+    const auto* info = op.as<ops::SetDocumentInfo>();
+    if (!info || info->key != kPageColours) return {};
+    return {PageColourRequest{0, colour_box}};
+  }
 
   Expected<void, EngineError> check_edit_permission(const cos::Document&,
                                                     const EditOp& op) override {
@@ -54,6 +69,15 @@ class FakeDispatcher : public OperationDispatcher {
       context.applied_redactions.push_back({{3, 0}, {OpRect{0, 0, 612, 792}}});
       context.deleted_marked_page = context.added_pages = info->key == kRedactAndInsert;
     }
+    if (info->key == kProtect) {
+      crypt::NewEncryption settings;
+      settings.owner_password = "owner";
+      settings.permissions = crypt::kPermissionPrint;
+      settings.level = crypt::EncryptionLevel::Aes128;
+      document.set_password_security(settings);
+    }
+    if (info->key == kUnprotect) document.remove_encryption();
+    if (info->key == kPageColours) received_colours = context.page_colours;
     if (info->key == kHalfway) return make_unexpected(EngineError::message("refused halfway"));
     return {};
   }
@@ -68,6 +92,8 @@ class FakeDispatcher : public OperationDispatcher {
   }
 
   int calls = 0;
+  OpRect colour_box{0, 0, 10, 10};
+  std::vector<ChosenColours> received_colours;
 };
 
 // The catalog's string value under `key`, or empty.

@@ -6,6 +6,7 @@
 
 #include "engine/engine/tests/fixtures.h"
 #include "engine/cos/document/open.h"
+#include "engine/filters/flate.h"
 #include "engine/render/render_document.h"
 #include "tools/testing/pdf_builder.h"
 #include "tools/testing/peer.h"
@@ -18,9 +19,18 @@ using testing::open_text;
 constexpr std::string_view kSecret = "BT /F1 20 Tf 20 100 Td (Secret) Tj ET";
 constexpr std::string_view kBox = "0 0 0 rg 10 90 140 40 re f";
 
+// A Flate stream of a black box and the secret text cut off halfway through
+// its compressed data: the text is in the part that is gone.
+std::string broken_flate() {
+  const std::string content = std::string(kBox) + "\n" + std::string(kSecret) + "\n" +
+                              std::string(kSecret) + "\n" + std::string(kSecret);
+  const ByteVector packed = filters::flate_encode(as_bytes(content));
+  return std::string(as_chars(ByteSpan(packed).first(packed.size() / 2)));
+}
+
 // One 200 x 200 page; `contents` is its /Contents entry. Object 5 draws the
 // secret text, object 6 a black box, object 7 the text again (as a stream a
-// redaction might add).
+// redaction might add), object 8 is a content stream broken off halfway.
 std::string redaction_pdf(std::string_view contents, std::string_view page_extra = "") {
   pdfdrell::testing::PdfBuilder b;
   b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -31,6 +41,7 @@ std::string redaction_pdf(std::string_view contents, std::string_view page_extra
   b.stream(5, "", kSecret);
   b.stream(6, "", kBox);
   b.stream(7, "", kSecret);
+  b.stream(8, "/Filter /FlateDecode", broken_flate());
   b.trailer("/Root 1 0 R");
   return b.build();
 }
@@ -40,16 +51,6 @@ const AppliedRedaction kElsewhere{{3, 0}, {OpRect{0, 0, 50, 20}}};
 
 std::string refusal(const Expected<void, EngineError>& r) { return r ? "verified" : r.error().text(); }
 
-// Text extraction comes with its own component; until the renderer has it,
-// the cases that read page text are skipped.
-bool renderer_reads_text() {
-  const std::string pdf = redaction_pdf("[5 0 R]");
-  auto doc = render::RenderDocument::open(testing::shared_bytes(pdf), {});
-  render::RenderRequest r;
-  r.kind = render::RenderKind::Text;
-  return doc.render_page(r).text != nullptr;
-}
-
 TEST(VerifyRedactions, NothingToCheckWithoutMarkedPages) {
   const cos::Document d = open_text(redaction_pdf("[5 0 R]"));
   const std::vector<AppliedRedaction> gone{{{40, 0}, {OpRect{0, 0, 200, 200}}}};
@@ -58,7 +59,6 @@ TEST(VerifyRedactions, NothingToCheckWithoutMarkedPages) {
 }
 
 TEST(VerifyRedactions, Outcomes) {
-  if (!renderer_reads_text()) GTEST_SKIP() << "the renderer has no text extraction yet";
   struct Case {
     std::string name;
     std::string pdf;
@@ -89,7 +89,6 @@ TEST(VerifyRedactions, Outcomes) {
 }
 
 TEST(VerifyRedactions, RefusalsTravelInTheirVariants) {
-  if (!renderer_reads_text()) GTEST_SKIP() << "the renderer has no text extraction yet";
   const cos::Document d = open_text(redaction_pdf("[5 0 R]"));
   const auto r = verify_batch_redactions(d, {}, std::vector{kOverText}, std::nullopt);
   ASSERT_FALSE(r);
@@ -99,12 +98,29 @@ TEST(VerifyRedactions, RefusalsTravelInTheirVariants) {
 }
 
 TEST(VerifyRedactions, UnreadablePageStopsTheCheck) {
-  if (renderer_reads_text()) GTEST_SKIP() << "every page reads now";
-  const cos::Document d = open_text(redaction_pdf("[5 0 R]"));
+  // The page's text can be read only up to where its content breaks off; no
+  // glyph of what was read lies under the mark, but what is lost may.
+  const std::string pdf = redaction_pdf("[6 0 R 8 0 R]");
+  {
+    auto doc = render::RenderDocument::open(testing::shared_bytes(pdf), {});
+    render::RenderRequest r;
+    r.kind = render::RenderKind::Text;
+    const render::RenderResult result = doc.render_page(r);
+    ASSERT_NE(result.text, nullptr);
+    ASSERT_TRUE(result.text->incomplete) << "the fixture no longer breaks the text extraction";
+  }
+  const cos::Document d = open_text(pdf);
   const auto r = verify_batch_redactions(d, {}, std::vector{kOverText}, std::nullopt);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), EngineError::Kind::Redact);
   EXPECT_EQ(r.error().text(), "page 1 has content that can't be read, so it can't be redacted safely");
+  ASSERT_NE(r.error().wrapped()->get<RedactionCheckFailure>(), nullptr);
+  EXPECT_EQ(r.error().wrapped()->get<RedactionCheckFailure>()->kind(),
+            RedactionCheckFailure::Kind::UnreadablePage);
+  // A broken stream that is one the marks added is taken out before the
+  // check, so the page reads whole again.
+  EXPECT_TRUE(verify_batch_redactions(d, std::vector<cos::ObjectId>{{8, 0}}, std::vector{kOverText},
+                                      std::nullopt));
 }
 
 TEST(VerifyRedactions, PasswordTheSessionLacksIsAWriteFailure) {

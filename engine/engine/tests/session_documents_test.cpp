@@ -4,6 +4,7 @@
 #include "engine/cos/document/open.h"
 #include "engine/engine/document_sources.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/tests/fake_dispatcher.h"
 #include "engine/engine/tests/fixtures.h"
 #include "tools/testing/pdf_builder.h"
 #include "tools/testing/peer.h"
@@ -84,6 +85,78 @@ TEST(SessionSecurity, Rc4Methods) {
   const auto id = *e.open_bytes("a.pdf", std::nullopt, shared_bytes(rc4), "owner");
   EXPECT_EQ(e.find(id)->encryption_description()->method, "RC4, 40-bit");
   EXPECT_TRUE(e.find(id)->encryption_description()->opened_as_owner);
+}
+
+TEST(SessionSecurity, PendingChangeIsDescribedUntilSaved) {
+  Engine e = engine();
+  auto dispatcher = std::make_shared<testing::FakeDispatcher>();
+  e.set_dispatcher(dispatcher);
+  auto change = [&](std::uint64_t id, std::string_view key) {
+    return e.apply_batch(id, EditOp(ops::SetDocumentInfo{std::string(key), "1"}));
+  };
+  const auto id = *e.open_bytes("a.pdf", std::nullopt, shared_bytes(pages_pdf(1)), std::nullopt);
+  const Session& s = *e.find(id);
+  ASSERT_FALSE(s.encryption_description());
+
+  ASSERT_TRUE(change(id, testing::FakeDispatcher::kProtect));
+  auto d = s.encryption_description();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->method, "AES, 128-bit");
+  EXPECT_EQ(d->revision, 4u);
+  EXPECT_EQ(static_cast<std::uint32_t>(d->permissions) & 0xf3cu, crypt::kPermissionPrint);
+  EXPECT_TRUE(d->pending);
+  // The new settings carry owner rights of their own; they are not how the
+  // document was opened.
+  EXPECT_FALSE(d->all_permissions);
+  EXPECT_FALSE(d->opened_as_owner);
+  // The file itself is still plain until it is saved.
+  EXPECT_FALSE(s.encrypted());
+
+  ASSERT_TRUE(e.undo(id));
+  EXPECT_FALSE(s.encryption_description());
+  ASSERT_TRUE(e.redo(id));
+  ASSERT_TRUE(s.encryption_description());
+  EXPECT_TRUE(s.encryption_description()->pending);
+
+  // Saving makes the settings the file's own.
+  auto bytes = e.document_bytes(id);
+  ASSERT_TRUE(bytes) << bytes.error().text();
+  ASSERT_TRUE(e.adopt_saved_file(id, *bytes, "/docs/a.pdf"));
+  d = s.encryption_description();
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->pending);
+  EXPECT_EQ(d->method, "AES, 128-bit");
+  EXPECT_FALSE(d->opened_as_owner);
+  EXPECT_TRUE(s.encrypted());
+
+  // Taking the security off again: nothing to describe, though the file
+  // is still encrypted until the next save.
+  ASSERT_TRUE(change(id, testing::FakeDispatcher::kUnprotect));
+  EXPECT_FALSE(s.encryption_description());
+  EXPECT_TRUE(s.encrypted());
+}
+
+TEST(SessionSecurity, PendingChangeOfAFileOpenedAsOwner) {
+  const std::string file = encrypted(pages_pdf(1), {"--print=none"});
+  if (file.empty()) GTEST_SKIP() << "qpdf is not available";
+  Engine e = engine();
+  e.set_dispatcher(std::make_shared<testing::FakeDispatcher>());
+  const auto id = *e.open_bytes("a.pdf", std::nullopt, shared_bytes(file), "owner");
+  const Session& s = *e.find(id);
+  auto d = s.encryption_description();
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->pending);
+  EXPECT_TRUE(d->opened_as_owner);
+  EXPECT_TRUE(d->all_permissions);
+
+  ASSERT_TRUE(e.apply_batch(id, EditOp(ops::SetDocumentInfo{"protect", "1"})));
+  d = s.encryption_description();
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->pending);
+  EXPECT_EQ(d->method, "AES, 128-bit");
+  EXPECT_EQ(d->revision, 4u);
+  EXPECT_FALSE(d->opened_as_owner);
+  EXPECT_FALSE(d->all_permissions);
 }
 
 std::string titled(std::string_view title) {

@@ -11,6 +11,7 @@
 #include "engine/engine/engine.h"
 #include "engine/engine/tests/fake_dispatcher.h"
 #include "engine/engine/tests/fixtures.h"
+#include "engine/render/render_document.h"
 #include "tools/testing/pdf_builder.h"
 #include "tools/testing/peer.h"
 
@@ -123,6 +124,75 @@ TEST(EngineOpen, FailureInsideTheOpeningReadsAsUnreadable) {
     EXPECT_EQ(id.error().text(), c.text);
     EXPECT_TRUE(e.sessions().empty());
   }
+}
+
+// Over 4 KB of junk before the header: the object model doesn't take the
+// file for a PDF at all, while the renderer's repair finds its objects.
+std::string behind_junk(const std::string& pdf) {
+  std::string junk;
+  for (int i = 0; i < 500; ++i) junk += "junk line\n";
+  return junk + pdf;
+}
+
+TEST(EngineOpen, FileOnlyTheRendererReadsOpensToBeViewed) {
+  Engine e = test_engine();
+  e.set_dispatcher(std::make_shared<FakeDispatcher>());
+  const auto bytes = shared_bytes(behind_junk(pages_pdf(2)));
+  auto id = e.open_bytes("damaged.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().text();
+  const Session& s = *e.find(*id);
+  EXPECT_EQ(s.document(), nullptr);
+  EXPECT_EQ(s.load_error(), "not a PDF file (no %PDF- header)");
+  EXPECT_EQ(s.page_count(), 2u);
+  EXPECT_EQ(s.display_title(), "damaged.pdf");
+  EXPECT_TRUE(s.warnings().empty());
+  EXPECT_FALSE(s.encryption_description());
+  // A plain file may be copied from and printed, never changed.
+  EXPECT_FALSE(s.copy_forbidden());
+  EXPECT_TRUE(s.may_copy());
+  EXPECT_TRUE(s.printing_permitted());
+  EXPECT_FALSE(s.may_modify());
+  EXPECT_FALSE(s.may_annotate());
+  EXPECT_FALSE(s.all_permitted());
+
+  // Its pages draw.
+  auto doc = render::RenderDocument::open(s.render_source().bytes, s.render_source().options);
+  render::RenderRequest request;
+  request.scale = 0.25f;
+  EXPECT_FALSE(doc.render_page(request).error);
+
+  // Changes are refused and leave it as it was; saving gives the file back.
+  auto changed = e.apply_batch(*id, EditOp(ops::SetDocumentInfo{"Title", "x"}));
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error().text(), "the document can't be read");
+  EXPECT_EQ(e.undo(*id).error().text(), "nothing to undo");
+  EXPECT_FALSE(s.dirty());
+  EXPECT_EQ(*e.document_bytes(*id), bytes);
+
+  // Junk alone is read by neither: the object model's reason is the answer.
+  auto none = e.open_bytes("junk.pdf", std::nullopt, shared_bytes(behind_junk("")), std::nullopt);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text(), "the file is not a readable PDF: not a PDF file (no %PDF- header)");
+}
+
+TEST(EngineOpen, EncryptedFileOnlyTheRendererReadsForbidsCopying) {
+  pdfdrell::testing::TempDir dir;
+  pdfdrell::testing::write_file(dir / "in.pdf", pages_pdf(1));
+  // No open password, so the renderer opens it; its permissions can't be
+  // read without the object model, so copying and printing are refused.
+  const auto q = pdfdrell::testing::run_peer({"qpdf", "--encrypt", "", "owner", "256", "--",
+                                              (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  if (q.exit_code != 0) GTEST_SKIP() << "qpdf is not available";
+  Engine e = test_engine();
+  const std::string file = behind_junk(pdfdrell::testing::read_file(dir / "out.pdf"));
+  auto id = e.open_bytes("locked.pdf", std::nullopt, shared_bytes(file), std::nullopt);
+  ASSERT_TRUE(id) << id.error().text();
+  const Session& s = *e.find(*id);
+  EXPECT_EQ(s.document(), nullptr);
+  EXPECT_EQ(s.page_count(), 1u);
+  EXPECT_TRUE(s.copy_forbidden());
+  EXPECT_FALSE(s.may_copy());
+  EXPECT_FALSE(s.printing_permitted());
 }
 
 TEST(EngineOpen, ContextCarriesClockAndScriptSettings) {
@@ -245,19 +315,11 @@ TEST_F(BatchTest, RefusedBatchChangesNothing) {
 
 TEST_F(BatchTest, RedactionRefusalsChangeNothing) {
   ASSERT_TRUE(change("Producer", "one"));
+  // Empty pages hold no text: a mark over one is verified.
+  ASSERT_TRUE(change("redact"));
+  EXPECT_EQ(session().undo_stack().size(), 2u);
+  ASSERT_TRUE(engine_.undo(id_));
   const cos::Document* before = session().document();
-  // Empty pages hold no text; until the renderer reads text the check
-  // refuses the page as unreadable, after that it passes.
-  auto checked = change("redact");
-  if (!checked) {
-    EXPECT_EQ(checked.error().kind(), EngineError::Kind::Redact);
-    EXPECT_EQ(session().document(), before);
-    EXPECT_EQ(session().undo_stack().size(), 1u);
-  } else {
-    EXPECT_EQ(session().undo_stack().size(), 2u);
-    ASSERT_TRUE(engine_.undo(id_));
-  }
-  before = session().document();
   auto r = change("redact-and-insert");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(),
@@ -265,6 +327,44 @@ TEST_F(BatchTest, RedactionRefusalsChangeNothing) {
             "the document was not changed");
   EXPECT_EQ(session().document(), before);
   EXPECT_EQ(session().undo_stack().size(), 1u);
+  EXPECT_EQ(session().redo_stack().size(), 1u);
+}
+
+TEST(BatchRedaction, TextLeftUnderTheMarkRefusesTheBatch) {
+  // The fake marks the whole of object 3, here a page showing "Secret".
+  pdfdrell::testing::PdfBuilder b;
+  b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 "
+              "0 R >> >> /Contents 5 0 R >>");
+  b.object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.stream(5, "", "BT /F1 20 Tf 72 700 Td (Secret) Tj ET");
+  b.trailer("/Root 1 0 R");
+  Engine e = test_engine();
+  e.set_dispatcher(std::make_shared<FakeDispatcher>());
+  const auto id = *e.open_bytes("s.pdf", std::nullopt, shared_bytes(b.build()), std::nullopt);
+  const Session& s = *e.find(id);
+  auto set = [&](std::string key) { return e.apply_batch(id, EditOp(ops::SetDocumentInfo{key, "v"})); };
+  ASSERT_TRUE(set("One"));
+  ASSERT_TRUE(set("Two"));
+  ASSERT_TRUE(e.undo(id));
+  const cos::Document* before = s.document();
+  const auto display = s.display_bytes();
+  const std::uint64_t revision = s.revision();
+
+  auto r = set("redact");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EngineError::Kind::Redact);
+  EXPECT_EQ(r.error().text(),
+            "redaction could not be verified: 6 item(s) were still found under the marks, so "
+            "nothing was changed");
+  EXPECT_EQ(s.document(), before);
+  EXPECT_EQ(catalog_value(*s.document(), "redact"), "");
+  EXPECT_EQ(s.undo_stack().size(), 1u);
+  EXPECT_EQ(s.redo_stack().size(), 1u);
+  EXPECT_EQ(s.redo_stack().back().label.text, "Change Two");
+  EXPECT_EQ(s.display_bytes(), display);
+  EXPECT_EQ(s.revision(), revision);
 }
 
 TEST_F(BatchTest, UndoAndRedoMoveOneStepAndAnswerTheLabel) {

@@ -44,6 +44,7 @@ Expected<DocumentReport, OverviewError> read_document_overview(std::shared_ptr<c
                                                                const FontSubstitutionFn& font_substitution) {
   PageList list;
   bool found_by_rebuilding = false;
+  bool encrypted = false;
   {
     // The parse is released before the structure is read.
     auto parsed = guarded_parse(bytes, password);
@@ -52,6 +53,7 @@ Expected<DocumentReport, OverviewError> read_document_overview(std::shared_ptr<c
     if (!pages) return make_unexpected(std::move(pages.error()));
     list = std::move(*pages);
     found_by_rebuilding = parsed->found_by_rebuilding;
+    encrypted = parsed->encrypted;
   }
 
   DocumentReport result;
@@ -82,6 +84,9 @@ Expected<DocumentReport, OverviewError> read_document_overview(std::shared_ptr<c
     structure->file_size = result.file_size;
     result = std::move(*structure);
   }
+  // A file whose structure could not be read may still be encrypted: the
+  // interpreter's reading says so, and copying rules depend on it.
+  if (encrypted) result.encrypted = true;
   if (result.pages.empty()) return make_unexpected(OverviewError::unreadable("the document has no pages"));
   if (found_by_rebuilding) {
     result.notes.push_back(

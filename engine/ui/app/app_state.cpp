@@ -137,6 +137,10 @@ void AppState::draw_frame(toolkit::Context& context) {
   canvas_settings.palette = {colour(palette.shadow), colour(palette.border), colour(palette.text_faint),
                              palette.dark};
   canvas_settings.blocked = modal_showing();
+  canvas_settings.tool = canvas_tool_;
+  canvas_settings.panel = colour(palette.panel);
+  canvas_settings.accent = colour(palette.accent);
+  canvas_settings.grid_zoom_preference = &settings_.organize_zoom;
   if (auto copied = canvas::draw_document_canvas(context, engine_, tabs_, active_tab_,
                                                  {0, 0, window.width, window.height}, canvas_settings,
                                                  &copy_job_, false)) {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/ui/canvas/cache_pump.h"
+#include "engine/ui/canvas/area_snapshot.h"
 #include "engine/ui/canvas/content_range.h"
+#include "engine/ui/canvas/organize.h"
 #include "engine/ui/canvas/page_layout.h"
 #include "engine/ui/canvas/presenter.h"
 #include "engine/ui/canvas/request_planning.h"
@@ -401,7 +403,29 @@ void show_document_view(toolkit::Context& context, panes::DocTab& tab, engine::S
                    settings.palette.weak_text, 0, toolkit::TextAlign::Centre);
       return;
     }
+    if (tab.organize_view_shown) {
+      // The grid takes the tab's whole view for the frame.
+      OrganizeViewSettings organize;
+      organize.keyboard_busy = settings.keyboard_busy;
+      organize.pointer_free = !settings.blocked;
+      organize.files_hovered = settings.files_hovered;
+      organize.palette = settings.palette;
+      organize.panel = settings.panel;
+      organize.accent = settings.accent;
+      organize.page_edge_shadows = settings.page_edge_shadows;
+      organize.grid_zoom_preference = settings.grid_zoom_preference;
+      BasicPageOrganizer basic;
+      show_organize_view(context, tab, *session, area, organize,
+                         settings.organizer != nullptr ? *settings.organizer : basic);
+      return;
+    }
+    // Grid textures belong to the organize view's visible cards.
+    if (!tab.image_cache.grid_images.empty()) tab.image_cache.grid_images.clear();
     show_page_view(context, tab, *session, area, settings, sizes);
+    // The rectangle a snapshot or marquee drag left, and the snapshot
+    // area's menu.
+    handle_finished_drag(tab, settings.tool, settings.snapshot_host);
+    if (settings.snapshot_host != nullptr) handle_snapshot_area_request(tab, *settings.snapshot_host);
   });
 }
 
@@ -433,6 +457,7 @@ std::optional<std::string> draw_document_canvas(toolkit::Context& context, engin
     frame.documents.push_back({session->id(), &workers.back(), session->pages()});
   }
   pump_page_cache(frame, context);
+  forget_snapshot_areas(tabs, settings.tool);
 
   if (active_tab && *active_tab < tabs.size()) {
     panes::DocTab& tab = tabs[*active_tab];

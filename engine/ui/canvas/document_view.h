@@ -22,6 +22,9 @@ struct DocTab;
 namespace pdfdrell::ui::canvas {
 
 // What the document view reads of the application for a frame.
+class PageOrganizer;
+class SnapshotHost;
+
 struct DocumentViewSettings {
   PagePalette palette;
   bool page_edge_shadows = true;
@@ -29,6 +32,17 @@ struct DocumentViewSettings {
   bool blocked = false;             // a dialog or prompt blocks the canvas
   bool keyboard_busy = false;
   std::uint8_t tool = 0;            // 0 Select, 1 Hand
+  // The organize view: files dragged over the window, the panel and accent
+  // colours, the grid zoom preference (read and written) and the page
+  // organizer that draws the grid (a basic grid when none is given).
+  bool files_hovered = false;
+  toolkit::Color32 panel = toolkit::Color32::rgb(246, 246, 248);
+  toolkit::Color32 accent = toolkit::Color32::rgb(0x1B, 0x63, 0xE0);
+  float* grid_zoom_preference = nullptr;
+  PageOrganizer* organizer = nullptr;
+  // The application's side of the snapshot and marquee-zoom drags; without
+  // one a finished drag only zooms (marquee) or is dropped.
+  SnapshotHost* snapshot_host = nullptr;
 };
 
 inline constexpr std::string_view kNoPagesText = "This document has no pages.";

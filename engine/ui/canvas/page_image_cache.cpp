@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/ui/canvas/find.h"
+#include "engine/ui/canvas/page_pieces.h"
 #include "engine/ui/panes/doc_tab.h"
 
 namespace pdfdrell::ui::canvas {
@@ -88,21 +89,7 @@ void release_waiting_records(PageImageCache& cache, std::uint64_t page) {
 
 }  // namespace
 
-void gray_pixels(std::vector<std::uint32_t>& pixels) {
-  for (std::uint32_t& px : pixels) {
-    const double r = px & 0xff, g = (px >> 8) & 0xff, b = (px >> 16) & 0xff;
-    const std::uint32_t a = px >> 24;
-    double gray;
-    if (a > 0 && a < 255) {
-      const double f = a / 255.0;
-      gray = (0.299 * (r / f) + 0.587 * (g / f) + 0.114 * (b / f)) * f;
-    } else {
-      gray = 0.299 * r + 0.587 * g + 0.114 * b;
-    }
-    const auto v = static_cast<std::uint32_t>(std::clamp(std::nearbyint(gray), 0.0, 255.0));
-    px = (a << 24) | (v << 16) | (v << 8) | v;
-  }
-}
+void gray_pixels(std::vector<std::uint32_t>& pixels) { grayscale_pixels(std::span<std::uint32_t>(pixels)); }
 
 std::string page_texture_name(std::uint64_t document_id, std::uint64_t page) {
   return "page-" + std::to_string(document_id) + "-" + std::to_string(page);

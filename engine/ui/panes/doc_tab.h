@@ -17,6 +17,9 @@
 #include "engine/render/geometry.h"
 #include "engine/ui/canvas/full_screen.h"
 #include "engine/ui/canvas/navigation.h"
+#include "engine/ui/canvas/organize_state.h"
+#include "engine/ui/canvas/page_pictures.h"
+#include "engine/ui/canvas/snapshot_state.h"
 #include "engine/ui/canvas/page_image_cache.h"
 #include "engine/ui/canvas/page_view_state.h"
 #include "engine/ui/canvas/text_selection.h"
@@ -341,6 +344,12 @@ struct DocTab {
   void restore_view();
   // Shows the page grid; a page selection that leaves out the current page is dropped.
   void enter_organize_view();
+  // ---- the organize view (engine/ui/canvas/organize) ----
+  canvas::OrganizeState organize;
+  // The pictures of the current page, for picking an image.
+  canvas::PagePictures page_pictures;
+  // The snapshot and marquee-zoom drags and the snapshot area's menu.
+  canvas::SnapshotState snapshot;
 };
 
 }  // namespace pdfdrell::ui::panes

@@ -64,6 +64,35 @@ void Painter::fill_triangle(std::array<float, 2> a, std::array<float, 2> b,
                                  straight(colour));
 }
 
+void Painter::fill_circle(std::array<float, 2> centre, float radius, Color32 colour) {
+  if (colour.a == 0 || !(radius > 0)) return;
+  list(list_)->AddCircleFilled(ImVec2(centre[0], centre[1]), radius, straight(colour));
+}
+
+void Painter::stroke_circle(std::array<float, 2> centre, float radius, float width,
+                            Color32 colour) {
+  if (colour.a == 0 || !(radius > 0) || !(width > 0)) return;
+  list(list_)->AddCircle(ImVec2(centre[0], centre[1]), radius, straight(colour), 0, width);
+}
+
+void Painter::line(std::array<float, 2> from, std::array<float, 2> to, float width,
+                   Color32 colour) {
+  if (colour.a == 0 || !(width > 0)) return;
+  list(list_)->AddLine(ImVec2(from[0], from[1]), ImVec2(to[0], to[1]), straight(colour), width);
+}
+
+void Painter::fill_rounded_rect(PaintRect rect, float radius, Color32 colour) {
+  if (colour.a == 0) return;
+  list(list_)->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour),
+                             std::max(radius, 0.0f));
+}
+
+void Painter::stroke_rounded_rect(PaintRect rect, float radius, float width, Color32 colour) {
+  if (colour.a == 0 || !(width > 0)) return;
+  list(list_)->AddRect(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), straight(colour),
+                       std::max(radius, 0.0f), 0, width);
+}
+
 void Painter::shadow_rect(PaintRect rect, Color32 colour, float blur) {
   if (colour.a == 0) return;
   // Rings of falling opacity stand in for a Gaussian blur; their alphas add

@@ -43,6 +43,13 @@ class Painter {
   void stroke_rect(PaintRect rect, float width, Color32 colour);
   void fill_triangle(std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c,
                      Color32 colour);
+  // Discs, circle outlines, line segments and rectangles with round corners
+  // (`radius` points), all anti-aliased.
+  void fill_circle(std::array<float, 2> centre, float radius, Color32 colour);
+  void stroke_circle(std::array<float, 2> centre, float radius, float width, Color32 colour);
+  void line(std::array<float, 2> from, std::array<float, 2> to, float width, Color32 colour);
+  void fill_rounded_rect(PaintRect rect, float radius, Color32 colour);
+  void stroke_rounded_rect(PaintRect rect, float radius, float width, Color32 colour);
   // A soft shadow: the rectangle filled with `colour`, fading out over
   // `blur` points around it.
   void shadow_rect(PaintRect rect, Color32 colour, float blur);

@@ -52,6 +52,9 @@ struct InterpreterParse {
   // then tells).
   int version = 0;
   bool found_by_rebuilding = false;
+  // The file names an encryption dictionary (also when only the interpreter's
+  // repair could find it).
+  bool encrypted = false;
 };
 
 // Parses `bytes` (kept, never copied) with the password; an absent password

@@ -338,6 +338,7 @@ Expected<InterpreterParse, InterpreterFailure> parse(std::shared_ptr<const ByteV
   RawEncrypt raw;
   if (!shim_read_encrypt(ctx, doc, &raw)) return make_unexpected(InterpreterFailure::NoDocument);
   if (auto failure = unlock(ctx, doc, raw, password)) return make_unexpected(*failure);
+  out.encrypted = raw.encrypted != 0;
 
   int count = 0;
   if (!shim_count_pages(ctx, doc, &count) || count < 0) {

@@ -15,6 +15,7 @@
 #include "engine/ui/canvas/document_view.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/headless.h"
+#include "tools/testing/pdf_builder.h"
 
 namespace pdfdrell::ui::canvas {
 namespace {
@@ -84,6 +85,61 @@ void DocumentViewFrameFourPages(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(tab.image_cache.frame_render_requests.size());
 }
 BENCHMARK(DocumentViewFrameFourPages)->Unit(benchmark::kMicrosecond);
+
+// One frame of the organize view with 50 thumbnails in view (ten cards in
+// each of five rows at grid zoom 0.5), every one held as a texture: cards,
+// thumbnails, page numbers, insertion gaps, keys and the grid's texture
+// budget. The budget for such a frame is 4 ms of CPU.
+void DocumentViewFrameFiftyThumbnails(benchmark::State& state) {
+  const std::string pdf = pdfdrell::testing::text_pages_pdf(200);
+  auto bytes = std::make_shared<ByteVector>(pdf.begin(), pdf.end());
+  engine::Engine engine;
+  const auto id = engine.open_bytes("pages.pdf", std::nullopt, bytes, std::nullopt);
+  if (!id) {
+    state.SkipWithError(id.error().text().c_str());
+    return;
+  }
+  engine::Session* session = engine.find(*id);
+
+  toolkit::HeadlessPasses passes(1500, 1000);
+  toolkit::Context context;
+  auto uploader = std::make_shared<CountingUploader>();
+  context.set_textures(uploader);
+  toolkit::WindowInfo info;
+  info.width = 1500;
+  info.height = 1000;
+  info.focused = true;
+  context.set_window(info);
+
+  panes::DocTab tab;
+  tab.document_id = *id;
+  tab.organize_view_shown = true;
+  tab.grid_scale = 0.5f;
+  float grid_zoom = 0.5f;
+  DocumentViewSettings settings;
+  settings.grid_zoom_preference = &grid_zoom;
+  const toolkit::PaintRect area{0, 0, 1500, 1000};
+  passes.begin();
+  show_document_view(context, tab, session, area, settings);
+  passes.end();
+  const std::vector<std::uint32_t> pixels(1, 0xffffffff);
+  for (const auto& [page, on_screen] : tab.image_cache.thumbnail_wants) {
+    tab.image_cache.thumbnails[page] = CachedImage{
+        toolkit::Texture(uploader, *uploader->upload("thumb", 120, 155, pixels), 120, 155, "thumb"), 1};
+  }
+  std::size_t thumbnails = 0;
+  for (auto _ : state) {
+    context.set_pass_number(context.pass_number() + 1);
+    tab.image_cache.thumbnail_wants.clear();
+    tab.image_cache.frame_render_requests.clear();
+    passes.begin();
+    show_document_view(context, tab, session, area, settings);
+    benchmark::DoNotOptimize(passes.end());
+    thumbnails = tab.image_cache.thumbnail_wants.size();
+  }
+  state.counters["visible_thumbnails"] = static_cast<double>(thumbnails);
+}
+BENCHMARK(DocumentViewFrameFiftyThumbnails)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pdfdrell::ui::canvas
