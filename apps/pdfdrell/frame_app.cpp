@@ -47,18 +47,25 @@ Expected<void, std::string> FrameApp::apply_control_setting(std::string_view nam
                          " is not available in this build");
 }
 
-void FrameApp::logic(ui::toolkit::Context& context) {
-  if (hand_over_) {
-    for (HandOffRequest& request : hand_over_()) {
-      if (request.kind == HandOffKind::Combine) {
-        add_files_to_combine(request.paths);
-      } else {
-        for (const std::string& path : request.paths) {
-          (void)state_->open_file_with_fragment(path, std::nullopt, {});
-        }
-      }
-    }
+void FrameApp::set_hand_over_source(HandOverSource source) {
+  if (!source) {
+    state_->set_hand_over_source({});
+    return;
   }
+  state_->set_hand_over_source([source = std::move(source)] {
+    std::vector<ui::app::HandOverRequest> requests;
+    for (HandOffRequest& request : source()) {
+      ui::app::HandOverRequest converted;
+      converted.kind = request.kind == HandOffKind::Combine ? ui::app::HandOverRequest::Kind::Combine
+                                                            : ui::app::HandOverRequest::Kind::Open;
+      converted.paths = std::move(request.paths);
+      requests.push_back(std::move(converted));
+    }
+    return requests;
+  });
+}
+
+void FrameApp::logic(ui::toolkit::Context& context) {
   const auto now = std::chrono::steady_clock::now();
   if (motion_ && (!last_motion_probe_ || now - *last_motion_probe_ >= std::chrono::seconds(2))) {
     last_motion_probe_ = now;

@@ -24,7 +24,9 @@ class FrameApp final : public StartupApp {
   }
   void set_ui_scale(float scale) override { state_->set_ui_scale(scale); }
   void set_motion_probe(std::unique_ptr<MotionProbe> probe) override { motion_ = std::move(probe); }
-  void set_hand_over_source(HandOverSource source) override { hand_over_ = std::move(source); }
+  // The application object takes the second process's requests in its own
+  // step of the frame logic, where it also brings the window to the front.
+  void set_hand_over_source(HandOverSource source) override;
   Expected<ControlEndpoint, std::string> start_control_channel(ui::toolkit::Context&) override;
   void start_recovery(const std::filesystem::path&) override {}
   void set_dictionary_folder(std::filesystem::path folder) override {
@@ -59,7 +61,6 @@ class FrameApp final : public StartupApp {
   MeasurementUnits units_ = MeasurementUnits::Metric;
   std::unique_ptr<MotionProbe> motion_;
   std::optional<std::chrono::steady_clock::time_point> last_motion_probe_;
-  HandOverSource hand_over_;
   std::optional<std::filesystem::path> dictionary_folder_;
 };
 

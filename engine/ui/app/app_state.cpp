@@ -174,9 +174,10 @@ void AppState::draw_frame(toolkit::Context& context) {
                      colour(palette.border), colour(palette.shadow), palette.dark};
     canvas_settings.editors = &editors;
   }
-  const canvas::DocumentViewResult view = canvas::draw_document_canvas(
-      context, engine_, tabs_, active_tab_, {0, 0, window.width, window.height}, canvas_settings);
+  canvas::DocumentViewResult view = canvas::draw_document_canvas(
+      context, engine_, tabs_, active_tab_, {0, 0, window.width, window.height}, canvas_settings, &copy_job_, false);
   carry_out_view_result(active_tab_, view);
+  if (view.copied_text) set_clipboard_text(std::move(*view.copied_text));
   if (active_tab_ && *active_tab_ < tabs_.size()) run_tab_widget_action(*active_tab_);
   const bool pages_shown = active_tab_ && *active_tab_ < tabs_.size() &&
                            engine_.find(tabs_[*active_tab_].document_id) != nullptr;

@@ -25,8 +25,11 @@
 #include "engine/engine/engine.h"
 #include "engine/ui/canvas/editor_services.h"
 #include "engine/ui/app/clipboard.h"
+#include "engine/ui/app/clipboard_images.h"
+#include "engine/ui/app/control_plugin.h"
 #include "engine/ui/app/default_app_prompt.h"
 #include "engine/ui/app/exit_prompt.h"
+#include "engine/ui/app/dropped_files.h"
 #include "engine/ui/app/file_dialogs.h"
 #include "engine/ui/app/file_watch.h"
 #include "engine/ui/app/frame_document_ops.h"
@@ -38,11 +41,15 @@
 #include "engine/ui/app/open_worker.h"
 #include "engine/ui/app/palette.h"
 #include "engine/ui/app/persisted_lists.h"
+#include "engine/ui/app/pinned_folders.h"
 #include "engine/ui/app/pickers.h"
 #include "engine/ui/app/recent_check.h"
 #include "engine/ui/app/script_run.h"
+#include "engine/ui/app/signature_intake.h"
+#include "engine/ui/app/tool_operations.h"
 #include "engine/ui/app/preferences.h"
 #include "engine/ui/app/wheel_zoom.h"
+#include "engine/ui/canvas/cache_pump.h"
 #include "engine/ui/commands/command_table.h"
 #include "engine/ui/app/window_fit.h"
 #include "engine/ui/canvas/document_view.h"
@@ -355,6 +362,9 @@ class AppState : public toolkit::App {
   // The dark visuals in force: the theme's, or the system's under System.
   bool dark_mode() const { return dark_mode_; }
   engine::Engine& engine() { return engine_; }
+  const engine::Engine& engine() const { return engine_; }
+  // The tab's display title; none for a bad index or a document that is not open.
+  std::optional<std::string> tab_title(std::size_t tab) const;
   const std::vector<DocTab>& tabs() const { return tabs_; }
   std::optional<std::size_t> active_tab() const { return active_tab_; }
   void set_active_tab(std::optional<std::size_t> tab) {
@@ -545,6 +555,25 @@ class AppState : public toolkit::App {
   // Hands the whole-document text to the window once the worker has it.
   void pump_clipboard_job(toolkit::Context& context);
 
+  // ---- clipboard images (clipboard_images.cpp) ----
+  // Copies an encoded image as a bitmap; true when something was told to the user.
+  bool copy_image_to_clipboard(ByteSpan image_bytes);
+  // Inserts the clipboard's image into the active document as one undo step.
+  // A target rectangle is used as given; else one is made around the paste
+  // point (points of the page as shown) and handed back.
+  void paste_image(std::uint64_t page, std::optional<engine::OpRect>& rect,
+                   std::optional<std::array<double, 2>> point, const ClipboardContent& system, bool use_system,
+                   const std::optional<OwnClipboardEntry>& own);
+  bool& use_system_clipboard() { return use_system_clipboard_; }
+  // A copy of text prepared in the background; the page-cache pump finishes it.
+  void set_copy_job(canvas::CopyJob job) { copy_job_ = std::move(job); }
+  const std::optional<canvas::CopyJob>& copy_job() const { return copy_job_; }
+  // Puts text on the clipboard (the system's when it is used) and keeps it as the own entry.
+  void set_clipboard_text(std::string text);
+  const std::optional<OwnClipboardEntry>& own_clipboard_entry() const { return own_clipboard_entry_; }
+  std::optional<ClipboardBitmap>& remembered_bitmap() { return remembered_bitmap_; }
+  std::optional<ClipboardSourceFile>& remembered_source() { return remembered_source_; }
+
   // ---- file dialogs of the frame's commands (file_dialogs.cpp) ----
   void show_open_dialog();
   // Only with an active tab; the answer is dropped if the document changes meanwhile.
@@ -654,6 +683,45 @@ class AppState : public toolkit::App {
   void set_document_status(std::shared_ptr<const canvas::DocumentStatusSource> source) {
     document_status_ = std::move(source);
   }
+
+  // ---- pinned folders of the Home page (pinned_folders.cpp) ----
+  // Called on each frame that draws the Home page, with the frame time in seconds.
+  void refresh_pinned_folders(double now);
+  // Takes a finished scan's listings, keeping those of folders still pinned.
+  void poll_pinned_folder_scan();
+  void unpin_folder(const std::string& path);
+  const std::vector<FolderListing>& folder_listings() const { return folder_listings_; }
+  bool folder_scan_running() const { return folder_scan_slot_ != nullptr; }
+
+  // ---- dropped files (dropped_files.cpp) ----
+  // The files of a drop, where the pointer was and the frame clock in seconds.
+  void handle_dropped_files(std::vector<std::string> paths, std::optional<std::array<float, 2>> point,
+                            double now);
+  // Inserts a waiting drop once the view has reported its place or its second has passed.
+  void apply_pending_drop(double now);
+  const std::optional<PendingDrop>& pending_drop() const { return pending_drop_; }
+  // Inserts PDF files into the document as one edit and selects the new pages.
+  void insert_dropped_files(std::vector<DroppedItem> files, std::uint64_t document_id,
+                            std::optional<std::uint64_t> position);
+  // Hands files to the Combine list; the ones it does not take are named in a notice.
+  void add_files_to_combine(std::vector<std::string> files);
+
+  // ---- signature pictures and photos (signature_intake.cpp) ----
+  // The picture becomes the signature dialog's image; a failure is shown and changes nothing.
+  void import_signature_image(PictureInput input);
+  // The photo starts a photo-signature editor; a failure is shown and changes nothing.
+  void use_signature_photo(PictureInput input);
+  SignatureDialogState& signature_dialog() { return signature_dialog_; }
+  void set_photo_tools(PhotoTools tools) { photo_tools_ = std::move(tools); }
+
+  // ---- PDF/A conversion (tool_operations.cpp) ----
+  void set_pdfa_checker(PdfaChecker checker) { pdfa_checker_ = std::move(checker); }
+  void set_pdfa_level(bool pdfa_3b) { pdfa_3b_ = pdfa_3b; }
+  // Checks the active document again for the chosen level.
+  void refresh_pdfa_findings();
+  // Converts the active document to the chosen level and tells what remains.
+  void convert_to_pdfa();
+  const std::optional<std::vector<std::string>>& pdfa_findings() const { return pdfa_findings_; }
 
  protected:
   // The work of the logic and drawing steps, each run inside its guard.
@@ -911,6 +979,24 @@ class AppState : public toolkit::App {
   std::optional<DocumentDialogRequest> dialog_request_;
   std::set<std::uint64_t> signature_added_documents_;
   std::shared_ptr<const canvas::DocumentStatusSource> document_status_;
+  std::vector<FolderListing> folder_listings_;
+  std::shared_ptr<FolderScanSlot> folder_scan_slot_;
+  std::optional<double> last_folder_scan_;
+  bool use_system_clipboard_ = false;
+  std::optional<ClipboardBitmap> remembered_bitmap_;
+  std::optional<ClipboardSourceFile> remembered_source_;
+  std::shared_ptr<std::atomic<bool>> clipboard_job_cancel_;
+  std::optional<canvas::CopyJob> copy_job_;
+  std::optional<OwnClipboardEntry> own_clipboard_entry_;
+  std::optional<PendingDrop> pending_drop_;
+  bool drop_on_document_allowed(const DocTab& tab) const;
+  void take_signature_drop(const std::string& path);
+  SignatureDialogState signature_dialog_;
+  PhotoTools photo_tools_;
+  PdfaChecker pdfa_checker_;
+  bool pdfa_3b_ = false;
+  std::optional<std::vector<std::string>> pdfa_findings_;
+  std::vector<std::string> pdfa_finding_texts_;
 };
 
 // The page's objects as the object-editing tool selects them.

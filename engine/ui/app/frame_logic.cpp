@@ -53,11 +53,11 @@ void AppState::frame_logic(toolkit::Context& context) {
   // 12. The in-use flag, which the hand-over lists read.
   if (!tabs_.empty() || open_dialog_ || prompt_open()) in_use_ = true;
 
-  // 13. and 14. Files dropped on the window open as documents.
-  for (std::string& dropped : context.take_dropped_files()) {
-    in_use_ = true;
-    open_file_with_fragment(dropped, std::nullopt, {});
-  }
+  // 13. A drop on a document waits for the view to say where it landed.
+  const double drop_clock = std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start_).count();
+  apply_pending_drop(drop_clock);
+  // 14. Files dropped in this pass.
+  handle_dropped_files(context.take_dropped_files(), context.drop_point(), drop_clock);
 
   // 15. and 16. Files handed over by workers and by a second launch.
   take_hand_over_lists();

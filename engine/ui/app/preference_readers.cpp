@@ -60,22 +60,17 @@ std::string_view side_panel_kind_name(SidePanelKind kind) {
 
 SidePanelLayout load_side_panel_layout(const prefs::Json& saved) {
   SidePanelLayout layout;
+  const SidePanelsLayout read = read_side_panel_layout(saved);
+  layout.tools_width = read.tools_width;
+  layout.side_width = read.side_width;
+  layout.tools_side = read.tools_side;
+  layout.rail_side = read.rail_side;
+  if (read.tools_open) layout.tools_open = *read.tools_open;
+  layout.legacy_docking = read.side_closed;
   if (const prefs::Json* panels = prefs::member(saved, "side_panels")) {
-    if (const auto width = prefs::read_finite_f32(prefs::member(*panels, "tools_width"))) {
-      layout.tools_width = std::clamp(*width, 273.0f, 520.0f);
-    }
-    if (const auto width = prefs::read_finite_f32(prefs::member(*panels, "side_width"))) {
-      layout.side_width = std::clamp(*width, 260.0f, 520.0f);
-    }
-    if (const auto open = prefs::read_flag(prefs::member(*panels, "tools_open"))) layout.tools_open = *open;
     if (const auto open = prefs::read_flag(prefs::member(*panels, "side_open"))) layout.side_open = *open;
     if (const prefs::Json* docking = prefs::member(*panels, "docking"); docking && docking->is_object()) {
       layout.docking = *docking;
-    }
-  }
-  if (const prefs::Json* docking = prefs::member(saved, "docking")) {
-    if (const prefs::Json* tree = prefs::member(*docking, "layout")) {
-      layout.legacy_docking = prefs::member(*tree, "root") != nullptr;
     }
   }
   return layout;

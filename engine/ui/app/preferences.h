@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/render/reading.h"
+#include "engine/ui/app/panel_layout.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/prefs/comment_settings.h"
 #include "engine/ui/prefs/records.h"
@@ -42,8 +43,11 @@ struct SidePanelLayout {
   bool side_open = false;
   // The docking of the panels as saved; kept whole for the panels to read.
   std::optional<prefs::Json> docking;
-  // An older docking layout was found; the separate right-docking key is then stale.
+  // An older docking layout left the side panel closed; the separate
+  // right-docking key is then stale.
   bool legacy_docking = false;
+  Side tools_side = Side::Left;
+  Side rail_side = Side::Right;
 };
 // Reads `side_panels` (widths, open flags, docking) and the legacy `docking`
 // layout of the whole saved object; every missing or malformed part gives its default.

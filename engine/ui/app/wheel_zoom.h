@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ui/canvas/wheel_reset.h"
 #include "engine/ui/toolkit/context.h"
 
 namespace pdfdrell::ui::app {
@@ -27,7 +28,7 @@ struct WheelFrameZoom {
 inline constexpr std::string_view kWheelFrameModifiersKey = "pdfdrell-wheel-frame-modifiers";
 inline constexpr std::string_view kWheelFrameZoomKey = "pdfdrell-wheel-frame-zoom";
 // The canvas's wheel reset stores the pass in which it cancelled a gesture here.
-inline constexpr std::string_view kWheelResetAppliedKey = "pdfdrell-wheel-reset-applied";
+inline constexpr std::string_view kWheelResetAppliedKey = canvas::kWheelResetApplied;
 
 struct WheelAmounts {
   float horizontal = 0;

@@ -292,7 +292,39 @@ std::vector<std::size_t> visible_tabs(const PumpFrame& frame) {
   return list;
 }
 
+void finish_copy_job(PumpFrame& frame, toolkit::Context& context) {
+  if (frame.copy_job == nullptr || !*frame.copy_job) return;
+  CopyJob& job = **frame.copy_job;
+  const auto end_job = [&] {
+    if (job.cancel) job.cancel->store(true);
+    frame.copy_job->reset();  // drops the channel
+  };
+  const bool tab_open = std::any_of(frame.tabs.begin(), frame.tabs.end(),
+                                    [&](const panes::DocTab& tab) { return tab.uid == job.tab_uid; });
+  if (frame.clipboard_command_pending || frame.tabs.empty() || !tab_open || !job.channel) {
+    end_job();
+    return;
+  }
+  std::optional<std::string> text;
+  {
+    std::lock_guard lock(job.channel->mutex);
+    text = std::exchange(job.channel->text, std::nullopt);
+  }
+  if (text) {
+    end_job();
+    if (!text->empty()) frame.copy_text = std::move(*text);
+    return;
+  }
+  // The worker let go of its end without a text.
+  if (job.channel.use_count() == 1) {
+    end_job();
+    return;
+  }
+  context.request_repaint_after(kCopyJobRepaint);
+}
+
 void pump_page_cache(PumpFrame& frame, toolkit::Context& context) {
+  finish_copy_job(frame, context);
   const std::vector<std::size_t> visible = visible_tabs(frame);
   std::set<std::uint64_t> visible_documents;
   for (std::size_t i : visible) visible_documents.insert(frame.tabs[i].document_id);

@@ -4,7 +4,11 @@
 // renders become textures.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +65,20 @@ struct PumpDocument {
   std::span<const render::PageInfo> pages;
 };
 
+// The one-shot channel of a text-copy job: the worker leaves the text to
+// copy and lets go of its end; the frame polls it without waiting.
+struct CopyChannel {
+  std::mutex mutex;  // guards text
+  std::optional<std::string> text;
+};
+// A copy of text being prepared in the background, for the tab that asked.
+struct CopyJob {
+  std::shared_ptr<CopyChannel> channel;
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::uint64_t tab_uid = 0;
+};
+inline constexpr auto kCopyJobRepaint = std::chrono::milliseconds(50);
+
 // What the pump reads of the application object for one frame.
 struct PumpFrame {
   std::span<panes::DocTab> tabs;
@@ -74,6 +92,12 @@ struct PumpFrame {
   // How long results may be taken in one frame (tests without a window use
   // a longer time so that counts do not depend on the machine's speed).
   std::chrono::steady_clock::duration take_time = kTakeTimePerFrame;
+  // The pending text-copy job, finished or given up by the pump.
+  std::optional<CopyJob>* copy_job = nullptr;
+  // This frame already put something on the clipboard.
+  bool clipboard_command_pending = false;
+  // Out: the text the finished job asks to copy.
+  std::optional<std::string> copy_text;
 };
 
 // The visible tabs of the frame, in order: pane 0's (or the full-screen)
@@ -81,6 +105,9 @@ struct PumpFrame {
 std::vector<std::size_t> visible_tabs(const PumpFrame& frame);
 
 void pump_page_cache(PumpFrame& frame, toolkit::Context& context);
+// The pump's first step: a pending copy job is finished, given up when its
+// tab is gone or the frame copied something else, or waited for.
+void finish_copy_job(PumpFrame& frame, toolkit::Context& context);
 
 // The requests wanted for the tab in this frame, in priority order; evicts
 // what is no longer wanted. Takes the tab's frame_render_requests.

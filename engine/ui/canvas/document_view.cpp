@@ -20,6 +20,7 @@
 #include "engine/ui/canvas/request_planning.h"
 #include "engine/ui/canvas/scroll_area.h"
 #include "engine/ui/canvas/wheel_flip.h"
+#include "engine/ui/canvas/wheel_reset.h"
 #include "engine/ui/canvas/zoom_wheel.h"
 #include "engine/ui/panes/doc_tab.h"
 #include "engine/ui/toolkit/regions.h"
@@ -208,7 +209,10 @@ void show_page_view(toolkit::Context& context, panes::DocTab& tab, engine::Sessi
     wheel_in.window_height = context.window().height;
     wheel_in.animations = settings.animations;
     wheel_out = wheel_step(tab.wheel_smoothing, tab.notch_x, tab.notch_y, wheel_in);
-    if (wheel_out.moved) toolkit::consume_wheel();
+    if (wheel_out.moved) {
+      toolkit::consume_wheel();
+      arm_wheel_reset(context);
+    }
     if (wheel_out.wants_repaint) context.request_repaint();
   } else if (!owns_wheel) {
     tab.wheel_smoothing = {};
@@ -488,7 +492,8 @@ std::optional<std::string> tab_title(std::span<const panes::DocTab> tabs, std::s
 
 DocumentViewResult draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
                                         std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
-                                        toolkit::PaintRect area, const DocumentViewSettings& settings) {
+                                        toolkit::PaintRect area, const DocumentViewSettings& settings,
+                                        std::optional<CopyJob>* copy_job, bool clipboard_command_pending) {
   // The pump runs once, before any view is drawn: it takes what the views
   // asked for in the last frame and files what the workers finished.
   std::vector<PoolWorkers> workers;
@@ -496,6 +501,8 @@ DocumentViewResult draw_document_canvas(toolkit::Context& context, engine::Engin
   PumpFrame frame;
   frame.tabs = tabs;
   frame.active_tab = active_tab;
+  frame.copy_job = copy_job;
+  frame.clipboard_command_pending = clipboard_command_pending;
   for (const auto& session : engine.sessions()) {
     if (session == nullptr || session->render_pool() == nullptr) continue;
     workers.emplace_back(*session->render_pool());
@@ -504,9 +511,13 @@ DocumentViewResult draw_document_canvas(toolkit::Context& context, engine::Engin
   pump_page_cache(frame, context);
   forget_snapshot_areas(tabs, settings.tool);
 
-  if (!active_tab || *active_tab >= tabs.size()) return {};
-  panes::DocTab& tab = tabs[*active_tab];
-  return show_document_view(context, tab, engine.find(tab.document_id), area, settings);
+  DocumentViewResult result;
+  if (active_tab && *active_tab < tabs.size()) {
+    panes::DocTab& tab = tabs[*active_tab];
+    result = show_document_view(context, tab, engine.find(tab.document_id), area, settings);
+  }
+  result.copied_text = std::move(frame.copy_text);
+  return result;
 }
 
 }  // namespace pdfdrell::ui::canvas

@@ -12,6 +12,7 @@
 #include "engine/engine/engine.h"
 #include "engine/ui/canvas/formula_hint.h"
 #include "engine/ui/canvas/page_input.h"
+#include "engine/ui/canvas/cache_pump.h"
 #include "engine/ui/canvas/page_painting.h"
 #include "engine/ui/canvas/signature_status.h"
 #include "engine/ui/canvas/status_banners.h"
@@ -67,6 +68,8 @@ struct DocumentViewResult {
   // nothing was drawn, and the caller closes it.
   bool close_tab = false;
   std::optional<BannerRequest> banner_request;
+  // The text of a copy job that finished this frame.
+  std::optional<std::string> copied_text;
 };
 
 inline constexpr std::string_view kNoPagesText = "This document has no pages.";
@@ -76,10 +79,13 @@ DocumentViewResult show_document_view(toolkit::Context& context, panes::DocTab& 
                                       toolkit::PaintRect area, const DocumentViewSettings& settings);
 
 // One frame of the canvas for the window: the page-image cache pump first,
-// then the document view of the active tab over `area`.
+// then the document view of the active tab over `area`. The result carries
+// the text of a finished copy job, for the clipboard.
 DocumentViewResult draw_document_canvas(toolkit::Context& context, engine::Engine& engine,
                                         std::span<panes::DocTab> tabs, std::optional<std::size_t> active_tab,
-                                        toolkit::PaintRect area, const DocumentViewSettings& settings);
+                                        toolkit::PaintRect area, const DocumentViewSettings& settings,
+                                        std::optional<CopyJob>* copy_job = nullptr,
+                                        bool clipboard_command_pending = false);
 
 // The title a tab is shown under: its document's display title, or nothing
 // when the index is not a tab or its document is not open.

@@ -312,6 +312,15 @@ struct DocTab {
 
   // Where pages inserted from files go (none: the tab's default place).
   std::optional<std::uint64_t> insert_position;
+  // Where files dragged over the tab would go: the insertion index the
+  // pointer points at in the page view and in the organizing grid, written
+  // by the view while files are dragged, and the place of the last drop.
+  struct DropPositions {
+    std::optional<std::uint64_t> view;
+    std::optional<std::uint64_t> grid;
+    std::optional<std::uint64_t> last;
+  };
+  DropPositions drop_positions;
 
   // Selection, editors and view history, read by the commands and keys.
   bool organize_view_shown = false;
@@ -325,6 +334,8 @@ struct DocTab {
   // a comment being dragged or resized, or its text being edited.
   bool comment_drag_active = false;
   bool comment_text_editing = false;
+  // The picture selected for editing: its page and object number.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_image;
   std::optional<FormFieldEditor> form_field_editor;
   std::optional<TextLineEditor> text_line_editor;
   std::optional<AddedTextEditor> added_text_editor;
@@ -458,6 +469,7 @@ struct DocTab {
 
   // Full-screen page timing.
   canvas::ShownSince shown_since;
+  std::optional<canvas::RunningTransition> transition;
   canvas::PointerIdle pointer_idle;
 
   // Selected pages, ascending, and the page a range selection extends from.

@@ -39,4 +39,16 @@ bool RepaintSignal::take_if_due(std::chrono::steady_clock::time_point now) {
 
 Context::Context() : repaint_(std::make_shared<RepaintSignal>()) {}
 
+void Context::run_input_hooks() {
+  for (const auto& plugin : plugins_->all()) plugin->input_hook(*this, input_);
+}
+
+void Context::run_begin_pass_hooks() {
+  for (const auto& plugin : plugins_->all()) plugin->begin_pass(*this);
+}
+
+void Context::run_end_pass_hooks(const PassOutput& output) {
+  for (const auto& plugin : plugins_->all()) plugin->end_pass(*this, output);
+}
+
 }  // namespace pdfdrell::ui::toolkit

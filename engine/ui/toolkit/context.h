@@ -19,6 +19,7 @@
 
 #include "engine/ui/toolkit/textures.h"
 #include "engine/ui/toolkit/type_data.h"
+#include "engine/ui/toolkit/plugins.h"
 #include "engine/ui/toolkit/input.h"
 
 namespace pdfdrell::ui::toolkit {
@@ -56,6 +57,16 @@ struct IconImage {
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// The window edges and corners a resize starts from, in the order of the
+// window system's resize request.
+enum class ResizeEdge : std::uint8_t { North, South, East, West, NorthEast, SouthEast, NorthWest, SouthWest };
+
+// Pointer shapes the application may ask for in a pass.
+enum class PointerShape : std::uint8_t {
+  Default, ResizeNorth, ResizeSouth, ResizeEast, ResizeWest, ResizeNorthEast, ResizeSouthEast,
+  ResizeNorthWest, ResizeSouthWest, Hidden
+};
+
 struct ViewportCommand {
   enum class Kind {
     Title,
@@ -70,6 +81,7 @@ struct ViewportCommand {
     RequestAttention,
     Icon,  // the images in `icons`, of several sizes
     CopyText,  // `text` to the system clipboard, at the end of the pass
+    BeginResize,  // the system resizes the window from the edge in `x` (a ResizeEdge)
   };
   Kind kind = Kind::Focus;
   std::string text;
@@ -142,6 +154,13 @@ class Context {
   const WindowInfo& window() const { return window_; }
   std::uint64_t pass_number() const { return pass_number_; }
   std::vector<std::string> take_dropped_files() { return std::exchange(dropped_files_, {}); }
+  // The pointer shape of this pass; the shell applies it after the pass.
+  void set_cursor(PointerShape shape) { cursor_ = shape; }
+  PointerShape take_cursor() { return std::exchange(cursor_, PointerShape::Default); }
+  PointerShape cursor() const { return cursor_; }
+  // Where the pointer was when files were last dropped, in points.
+  std::optional<std::array<float, 2>> drop_point() const { return drop_point_; }
+  void set_drop_point(std::optional<std::array<float, 2>> point) { drop_point_ = point; }
   // Per-type and keyed data of the window, shared by the copies of this context.
   TypeData& data() const { return *data_; }
 
@@ -159,6 +178,12 @@ class Context {
   FrameInput& input() { return input_; }
   const FrameInput& input() const { return input_; }
 
+  // The plugins of the window, and the shell's calls of their hooks.
+  PluginSet& plugins() const { return *plugins_; }
+  void run_input_hooks();
+  void run_begin_pass_hooks();
+  void run_end_pass_hooks(const PassOutput& output);
+
   // The shell's side.
   void set_repaint_signal(std::shared_ptr<RepaintSignal> signal) { repaint_ = std::move(signal); }
   void set_window(const WindowInfo& info) { window_ = info; }
@@ -171,12 +196,21 @@ class Context {
   bool screenshot_wanted_ = false;
   std::optional<Screenshot> screenshot_;
   std::vector<std::string> dropped_files_;
+  std::optional<std::array<float, 2>> drop_point_;
+  PointerShape cursor_ = PointerShape::Default;
   std::shared_ptr<TextureUploader> textures_;
   FrameInput input_;
   WindowInfo window_;
   std::uint64_t pass_number_ = 0;
   std::shared_ptr<TypeData> data_ = std::make_shared<TypeData>();
   std::function<std::optional<std::string>()> clipboard_reader_;
+  std::shared_ptr<PluginSet> plugins_ = std::make_shared<PluginSet>();
 };
+
+template <class T>
+std::shared_ptr<T> install_plugin(Context& context, std::shared_ptr<T> plugin) {
+  if (context.plugins().add(plugin)) plugin->setup(context);
+  return context.plugins().find<T>();
+}
 
 }  // namespace pdfdrell::ui::toolkit

@@ -9,6 +9,7 @@
 // From GLFW's native-access header, which would also pull in the XRandR
 // headers for types we never use.
 extern "C" Window glfwGetX11Window(GLFWwindow* window);
+extern "C" Display* glfwGetX11Display(void);
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,8 @@ class Session {
   void record_key(int glfw_key, int action, int mods);
   void run_pass();
   void apply_commands();
+  void apply_cursor(PointerShape shape);
+  void begin_system_resize(int edge);
   void update_window_info();
   void wait_for_next_pass();
   void save_now();
@@ -111,6 +114,9 @@ class Session {
   bool finished_ = false;
   // Window commands are sent only when the value changes.
   std::string last_title_;
+  PointerShape last_cursor_ = PointerShape::Default;
+  GLFWcursor* horizontal_cursor_ = nullptr;
+  GLFWcursor* vertical_cursor_ = nullptr;
 };
 
 Expected<void, ShellError> Session::start(std::string_view app_name) {
@@ -422,6 +428,9 @@ void Session::run_pass() {
   last_pass_ = now;
 
   input_.focused = info.focused;
+  if (!input_.dropped_files.empty()) {
+    context_.set_drop_point(std::array<float, 2>{io.MousePos.x, io.MousePos.y});
+  }
   for (auto& file : input_.dropped_files) context_.add_dropped_file(file);
   app_->raw_input_hook(context_, input_);
   input_.dropped_files.clear();
@@ -442,6 +451,7 @@ void Session::run_pass() {
 
   ++passes_;
   context_.set_pass_number(passes_);
+  context_.run_input_hooks();
   if (options_.renderer == Renderer::Gpu) {
     ImGui_ImplOpenGL3_NewFrame();
   } else {
@@ -455,8 +465,10 @@ void Session::run_pass() {
                                                   : std::nullopt;
   keys.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   try {
+    context_.run_begin_pass_hooks();
     app_->logic(context_);
     app_->ui(context_);
+    context_.run_end_pass_hooks(PassOutput{});
     keys.end_pass();
   } catch (...) {
     // Leave ImGui balanced so the window can be torn down, then let the
@@ -502,7 +514,60 @@ void Session::run_pass() {
   if (storage_ && now - last_save_ >= kSaveInterval) save_now();
 }
 
+void Session::apply_cursor(PointerShape shape) {
+  if (shape == last_cursor_) return;
+  last_cursor_ = shape;
+  glfwSetInputMode(window_, GLFW_CURSOR, shape == PointerShape::Hidden ? GLFW_CURSOR_HIDDEN : GLFW_CURSOR_NORMAL);
+  GLFWcursor* cursor = nullptr;
+  switch (shape) {
+    case PointerShape::ResizeEast:
+    case PointerShape::ResizeWest:
+      if (horizontal_cursor_ == nullptr) horizontal_cursor_ = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+      cursor = horizontal_cursor_;
+      break;
+    case PointerShape::ResizeNorth:
+    case PointerShape::ResizeSouth:
+      if (vertical_cursor_ == nullptr) vertical_cursor_ = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+      cursor = vertical_cursor_;
+      break;
+    default:
+      // GLFW 3.3 has no diagonal shapes; the corners keep the arrow.
+      break;
+  }
+  glfwSetCursor(window_, cursor);
+}
+
+void Session::begin_system_resize(int edge) {
+  // _NET_WM_MOVERESIZE directions, by ResizeEdge: north, south, east, west,
+  // north-east, south-east, north-west, south-west.
+  static constexpr long kDirections[] = {1, 5, 3, 7, 2, 4, 0, 6};
+  if (edge < 0 || edge >= static_cast<int>(std::size(kDirections))) return;
+  Display* display = glfwGetX11Display();
+  const Window window = glfwGetX11Window(window_);
+  if (display == nullptr || window == 0) return;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, window, &root, &child, &root_x, &root_y, &x, &y, &mask)) return;
+  // The window manager takes the pointer over; our implicit grab must go.
+  XUngrabPointer(display, CurrentTime);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = root_x;
+  event.xclient.data.l[1] = root_y;
+  event.xclient.data.l[2] = kDirections[edge];
+  event.xclient.data.l[3] = Button1;
+  event.xclient.data.l[4] = 1;  // a normal application
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+  ImGui::GetIO().MouseDown[0] = false;
+}
+
 void Session::apply_commands() {
+  apply_cursor(context_.take_cursor());
   for (ViewportCommand& command : context_.take_commands()) {
     using Kind = ViewportCommand::Kind;
     switch (command.kind) {
@@ -552,6 +617,9 @@ void Session::apply_commands() {
         break;
       case Kind::CopyText:
         glfwSetClipboardString(window_, command.text.c_str());
+        break;
+      case Kind::BeginResize:
+        begin_system_resize(static_cast<int>(command.x));
         break;
       case Kind::Icon: {
         std::vector<GLFWimage> images;

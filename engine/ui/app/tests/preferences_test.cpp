@@ -229,12 +229,22 @@ TEST(Preferences, ScaleLayoutThemeAndNamesAreStrict) {
   EXPECT_EQ(dark->settings().docking_right, SidePanelKind::QuibRado);
 }
 
-TEST(Preferences, LegacyDockingDropsTheRightDockingKey) {
-  auto app = loaded(Json{{"docking_right", "Pages"}, {"docking", {{"layout", {{"root", 1}}}}},
-                         {"side_panels", {{"tools_width", 272}, {"side_width", 9000}}}});
-  EXPECT_FALSE(app->settings().docking_right);
-  EXPECT_FLOAT_EQ(app->settings().side_panel_layout.tools_width, 273);
-  EXPECT_FLOAT_EQ(app->settings().side_panel_layout.side_width, 520);
+TEST(Preferences, SidePanelRecordAndOlderDockingLayout) {
+  // The current record wins over an older layout and keeps the right docking.
+  auto current = loaded(Json{{"docking_right", "Pages"}, {"docking", {{"layout", {{"root", 1}}}}},
+                             {"side_panels", {{"version", 1}, {"tools_width", 272}, {"side_width", 9000}}}});
+  EXPECT_EQ(current->settings().docking_right, SidePanelKind::Pages);
+  EXPECT_FLOAT_EQ(current->settings().side_panel_layout.tools_width, 273);
+  EXPECT_FLOAT_EQ(current->settings().side_panel_layout.side_width, 520);
+  // An older layout that left the side panel closed drops the right docking.
+  const Json root = {{"Split", {{"axis", "Horizontal"},
+                                {"first", {{"Tabs", {{"panels", {"canvas"}}}}}},
+                                {"second", {{"Tabs", {{"panels", {"tools"}}}}}},
+                                {"size", {{"FixedSecond", 300}}}}}};
+  auto older = loaded(Json{{"docking_right", "Pages"}, {"docking", {{"layout", {{"root", root}}}}}});
+  EXPECT_FALSE(older->settings().docking_right);
+  EXPECT_FLOAT_EQ(older->settings().side_panel_layout.tools_width, 300);
+  EXPECT_EQ(older->settings().side_panel_layout.tools_side, Side::Right);
 }
 
 TEST(Preferences, CommentStylesAndFontSizes) {
