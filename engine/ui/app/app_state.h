@@ -562,7 +562,7 @@ class AppState : public toolkit::App {
   // A target rectangle is used as given; else one is made around the paste
   // point (points of the page as shown) and handed back.
   void paste_image(std::uint64_t page, std::optional<engine::OpRect>& rect,
-                   std::optional<std::array<double, 2>> point, const ClipboardContent& system, bool use_system,
+                   std::optional<std::array<double, 2>> point, const SystemClipboardContent& system, bool use_system,
                    const std::optional<OwnClipboardEntry>& own);
   bool& use_system_clipboard() { return use_system_clipboard_; }
   // A copy of text prepared in the background; the page-cache pump finishes it.

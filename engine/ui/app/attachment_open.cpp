@@ -5,18 +5,11 @@
 
 #include "engine/engine/features.h"
 #include "engine/ui/app/app_state.h"
+#include "engine/ui/app/dropped_files.h"
 #include "engine/ui/app/staged_write.h"
 
 namespace pdfdrell::ui::app {
 namespace {
-
-constexpr std::size_t kPdfHeaderWindow = 1024;
-
-bool looks_like_pdf(ByteSpan bytes) {
-  if (bytes.size() <= 4) return false;
-  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), kPdfHeaderWindow));
-  return head.find("%PDF-") != std::string_view::npos;
-}
 
 std::span<const render::AttachmentRecord> attachment_list(const engine::Session& session) {
   return session.attachments();

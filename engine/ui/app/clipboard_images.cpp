@@ -91,7 +91,7 @@ void set_system_clipboard(std::unique_ptr<SystemClipboard> clipboard) {
   handle.clipboard = clipboard ? std::move(clipboard) : std::make_unique<NoBitmapClipboard>();
 }
 
-ClipboardContent read_clipboard_contents() {
+SystemClipboardContent read_clipboard_contents() {
   ClipboardHandle& handle = clipboard_handle();
   std::optional<ClipboardBitmap> image;
   {
@@ -210,7 +210,7 @@ bool AppState::copy_image_to_clipboard(ByteSpan image_bytes) {
 }
 
 void AppState::paste_image(std::uint64_t page, std::optional<engine::OpRect>& rect,
-                           std::optional<std::array<double, 2>> point, const ClipboardContent& system,
+                           std::optional<std::array<double, 2>> point, const SystemClipboardContent& system,
                            bool use_system, const std::optional<OwnClipboardEntry>& own) {
   DocTab* tab = active_doc_tab();
   if (tab == nullptr) return;

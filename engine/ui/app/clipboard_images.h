@@ -36,7 +36,7 @@ struct ClipboardText {
   std::string text;
 };
 // Nothing, a text with more than white space, or an image within the limits.
-using ClipboardContent = std::variant<std::monostate, ClipboardText, ClipboardBitmap>;
+using SystemClipboardContent = std::variant<std::monostate, ClipboardText, ClipboardBitmap>;
 
 // The clipboard's refusals, in the system's words.
 enum class ClipboardError : std::uint8_t { ContentNotAvailable, NotSupported, Occupied, ConversionFailure, Unknown };
@@ -63,7 +63,7 @@ Expected<void, std::pair<ClipboardError, std::string>> place_clipboard_text(cons
 void set_system_clipboard(std::unique_ptr<SystemClipboard> clipboard);
 
 // Reads the system clipboard under the process-wide clipboard lock.
-ClipboardContent read_clipboard_contents();
+SystemClipboardContent read_clipboard_contents();
 
 // A PNG of 8-bit RGBA, or why not.
 Expected<ByteVector, std::string> encode_clipboard_png(std::uint64_t width, std::uint64_t height,

@@ -8,7 +8,7 @@ namespace pdfdrell::ui::canvas {
 
 std::string_view field_notice_text(const FieldNotice& notice) {
   switch (notice.kind) {
-    case FieldNotice::Kind::ReadOnly: return kFieldReadOnly;
+    case FieldNotice::Kind::ReadOnly: return kFieldReadOnlyText;
     case FieldNotice::Kind::NoAction: return kFieldNoAction;
     case FieldNotice::Kind::FillingRefused: break;
   }

@@ -22,7 +22,7 @@ struct FieldNotice {
 
 inline constexpr std::string_view kFillingRefused =
     "The document's security settings don't allow filling in form fields";
-inline constexpr std::string_view kFieldReadOnly = "{name} is read-only";
+inline constexpr std::string_view kFieldReadOnlyText = "{name} is read-only";
 inline constexpr std::string_view kFieldNoAction = "{name} has no action";
 
 // The notice's English source text; its `{name}` is the field's name.

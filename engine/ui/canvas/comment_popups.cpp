@@ -283,7 +283,7 @@ void show_comment_popups(toolkit::Context&, panes::DocTab& tab, const PageInputC
           const float x = position[0] + size[0], y = position[1] + size[1];
           const toolkit::SurfaceResponse grip =
               toolkit::sense_surface(id + "-grip", {x - 10, y - 10, x, y});
-          if (grip.hovered || grip.dragged) toolkit::set_pointer_shape(toolkit::PointerShape::ResizeNwse);
+          if (grip.hovered || grip.dragged) toolkit::set_pointer_shape(toolkit::PointerShape::ResizeSouthEast);
           toolkit::Painter painter;
           for (float v : {3.0f, 7.0f}) {
             painter.line({x - 3, y - v}, {x - v, y - 3}, 1, colours.secondary);

@@ -64,7 +64,7 @@ enum class ResizeEdge : std::uint8_t { North, South, East, West, NorthEast, Sout
 // Pointer shapes the application may ask for in a pass.
 enum class PointerShape : std::uint8_t {
   Default, ResizeNorth, ResizeSouth, ResizeEast, ResizeWest, ResizeNorthEast, ResizeSouthEast,
-  ResizeNorthWest, ResizeSouthWest, Hidden
+  ResizeNorthWest, ResizeSouthWest, Hidden, Grab, Move, Text
 };
 
 struct ViewportCommand {

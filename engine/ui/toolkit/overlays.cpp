@@ -196,11 +196,19 @@ void item_hover_text(std::string_view text) {
 
 void set_pointer_shape(PointerShape shape) {
   switch (shape) {
-    case PointerShape::Arrow: ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow); break;
+    case PointerShape::Default: ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow); break;
     case PointerShape::Grab: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); break;
     case PointerShape::Move: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); break;
-    case PointerShape::ResizeNwse: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+    case PointerShape::ResizeNorthWest:
+    case PointerShape::ResizeSouthEast: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+    case PointerShape::ResizeNorthEast:
+    case PointerShape::ResizeSouthWest: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
+    case PointerShape::ResizeNorth:
+    case PointerShape::ResizeSouth: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
+    case PointerShape::ResizeEast:
+    case PointerShape::ResizeWest: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
     case PointerShape::Text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); break;
+    case PointerShape::Hidden: ImGui::SetMouseCursor(ImGuiMouseCursor_None); break;
   }
 }
 

@@ -4,6 +4,8 @@
 // resize and move grips ask for.
 #pragma once
 
+#include "engine/ui/toolkit/context.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -84,7 +86,6 @@ void label(std::string_view text, std::optional<Color32> colour = std::nullopt, 
 // A hover text for the item drawn last.
 void item_hover_text(std::string_view text);
 
-enum class PointerShape : std::uint8_t { Arrow, Grab, Move, ResizeNwse, Text };
 // The pointer's shape for this pass.
 void set_pointer_shape(PointerShape shape);
 
