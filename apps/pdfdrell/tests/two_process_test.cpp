@@ -405,7 +405,7 @@ TEST_F(TwoProcessTest, AGpuRendererThatDoesNotStartFallsBackToOpenGlUnlessForced
   const pid_t automatic = start({"--new-window"}, "automatic", old_gl);
   ASSERT_TRUE(wait_until([&] { return program_windows(xvfb_.display()).size() == 1; }, 30s))
       << output("automatic", "err");
-  EXPECT_EQ(close_windows_and_wait(automatic), 0);
+  EXPECT_EQ(close_windows_and_wait(automatic), 0) << output("automatic", "err");
   const std::string err = output("automatic", "err");
   EXPECT_NE(err.find("ERROR [main] QuibRado: the GPU renderer (opengl3) didn't start: "), std::string::npos) << err;
   EXPECT_NE(err.find("renderer: OpenGL ("), std::string::npos) << err;

@@ -147,6 +147,9 @@ Expected<void, ShellError> Session::start(std::string_view app_name) {
                              std::max(1, static_cast<int>(options_.inner_height)), title.c_str(),
                              nullptr, nullptr);
   if (window_ == nullptr) {
+    // A context that failed may still have loaded the driver; kept loaded,
+    // what it holds stays attributable for the leak checks.
+    detail::pin_gl_drivers();
     return make_unexpected(
         ShellError{start_error_kind(), take_glfw_error("the window could not be created")});
   }
