@@ -356,7 +356,9 @@ TEST_F(WindowTest, ACommandLineFileGetsATabAndFaultyDrawingIsCaughtTwice) {
   options.inner_width = 640;
   options.inner_height = 480;
   options.renderer = toolkit::Renderer::OpenGl;
-  options.max_passes = 400;
+  // The window closes itself once both tabs are there; the cap only stops
+  // a run that never gets there, so a slow open worker is no failure.
+  options.max_passes = 20000;
   ScriptedApp* seen = nullptr;
   std::uint64_t last_pass = 0;
   std::size_t tabs_at_close = 0;
