@@ -14,11 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/base/bytes.h"
+#include "tools/testing/pdf_builder.h"
 #include "tools/testing/peer.h"
 
 namespace pdfdrell::testing {
@@ -128,5 +132,37 @@ PeerResult time_beside_peer(benchmark::State& state, const std::string& label, O
   ratio_summary().push_back(line);
   return last;
 }
+
+// A folder of the benchmark run's own, removed at exit, holding generated
+// text documents by page count; each is written once.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "pdfdrell-bench-XXXXXX").string();
+    if (::mkdtemp(name.data()) != nullptr) dir_ = name;
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path pages_file(int pages) {
+    const std::filesystem::path path = dir_ / ("pages-" + std::to_string(pages) + ".pdf");
+    if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << text_pages_pdf(pages);
+    return path;
+  }
+
+  // The one folder of this process.
+  static BenchFolder& shared() {
+    static BenchFolder folder;
+    return folder;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 }  // namespace pdfdrell::testing

@@ -26,6 +26,7 @@
 #include "engine/ui/app/app_state.h"
 #include "engine/ui/toolkit/context.h"
 #include "engine/ui/toolkit/tests/xvfb_server.h"
+#include "tools/testing/bench_support.h"
 #include "tools/testing/pdf_builder.h"
 
 namespace {
@@ -34,42 +35,9 @@ namespace fs = std::filesystem;
 using namespace pdfdrell;
 using Clock = std::chrono::steady_clock;
 
-std::string pages_file(int pages) { return testing::text_pages_pdf(pages); }
+testing::BenchFolder& scratch() { return testing::BenchFolder::shared(); }
 
-// A folder of its own for the run, removed at exit.
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string name = (fs::temp_directory_path() / "pdfdrell-startup-bench-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) dir = name;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-  fs::path file(int pages) {
-    const fs::path path = dir / ("pages-" + std::to_string(pages) + ".pdf");
-    if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << pages_file(pages);
-    return path;
-  }
-};
-
-Scratch& scratch() {
-  static Scratch s;
-  return s;
-}
-
-ui::toolkit::testing::XvfbServer* xvfb() {
-  static ui::toolkit::testing::XvfbServer* server = [] {
-    auto* s = new ui::toolkit::testing::XvfbServer;
-    if (!ui::toolkit::testing::XvfbServer::available() || !s->start()) {
-      delete s;
-      return static_cast<ui::toolkit::testing::XvfbServer*>(nullptr);
-    }
-    return s;
-  }();
-  return server;
-}
+ui::toolkit::testing::XvfbServer* xvfb() { return ui::toolkit::testing::process_xvfb_server(); }
 
 struct StartTimes {
   std::optional<double> first_frame;  // seconds from the start
@@ -79,7 +47,7 @@ struct StartTimes {
 // Starts the program with `file` in a fresh user folder and reads its log
 // lines until the document's tab is in, then ends it.
 StartTimes start_program(const fs::path& file, int run) {
-  const fs::path home = scratch().dir / ("home-" + std::to_string(run));
+  const fs::path home = scratch().dir() / ("home-" + std::to_string(run));
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
   std::vector<std::string> env_text = {
@@ -136,7 +104,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
-  const fs::path file = scratch().file(static_cast<int>(state.range(0)));
+  const fs::path file = scratch().pages_file(static_cast<int>(state.range(0)));
   double tab_total = 0;
   int run = 0;
   for (auto _ : state) {
@@ -157,7 +125,7 @@ BENCHMARK(BM_ProcessStartToFirstFrame)->Arg(1)->Arg(1000)->UseManualTime()->Unit
 // The frames' road: the request goes to the open worker and each logic step
 // looks for its reply, as the window's passes do once the worker wakes them.
 void BM_OpenRequestToTab(benchmark::State& state) {
-  const fs::path file = scratch().file(static_cast<int>(state.range(0)));
+  const fs::path file = scratch().pages_file(static_cast<int>(state.range(0)));
   ui::toolkit::Context context;
   for (auto _ : state) {
     state.PauseTiming();

@@ -21,6 +21,7 @@
 #include "engine/ui/app/app_state.h"
 #include "engine/ui/toolkit/shell.h"
 #include "engine/ui/toolkit/tests/xvfb_server.h"
+#include "tools/testing/bench_support.h"
 #include "tools/testing/pdf_builder.h"
 
 namespace {
@@ -29,39 +30,9 @@ namespace fs = std::filesystem;
 using namespace pdfdrell;
 using Clock = std::chrono::steady_clock;
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string name = (fs::temp_directory_path() / "pdfdrell-canvas-bench-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) dir = name;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-  fs::path file(int pages) {
-    const fs::path path = dir / ("pages-" + std::to_string(pages) + ".pdf");
-    if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << testing::text_pages_pdf(pages);
-    return path;
-  }
-};
+testing::BenchFolder& scratch() { return testing::BenchFolder::shared(); }
 
-Scratch& scratch() {
-  static Scratch s;
-  return s;
-}
-
-ui::toolkit::testing::XvfbServer* xvfb() {
-  static ui::toolkit::testing::XvfbServer* server = [] {
-    auto* s = new ui::toolkit::testing::XvfbServer;
-    if (!ui::toolkit::testing::XvfbServer::available() || !s->start()) {
-      delete s;
-      return static_cast<ui::toolkit::testing::XvfbServer*>(nullptr);
-    }
-    return s;
-  }();
-  return server;
-}
+ui::toolkit::testing::XvfbServer* xvfb() { return ui::toolkit::testing::process_xvfb_server(); }
 
 // Whether every page the view shows has its render at the view's scale.
 bool all_visible_pages_drawn(const ui::panes::DocTab& tab) {
@@ -146,7 +117,7 @@ void BM_OpenRequestToFirstPageDrawn(benchmark::State& state) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
-  const fs::path file = scratch().file(static_cast<int>(state.range(0)));
+  const fs::path file = scratch().pages_file(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const auto measured = run_window(file, 0);
     if (!measured) {
@@ -164,7 +135,7 @@ void BM_ScrollThousandPagesAt100Percent(benchmark::State& state) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
-  const fs::path file = scratch().file(1000);
+  const fs::path file = scratch().pages_file(1000);
   constexpr int kFrames = 600;
   double frames = 0, seconds = 0, drawn = 0;
   for (auto _ : state) {

@@ -88,4 +88,18 @@ class XvfbServer {
   std::optional<std::string> old_display_;
 };
 
+// One server for the whole process, started on first use and left running
+// until it ends (benchmarks); null when Xvfb is missing or did not start.
+inline XvfbServer* process_xvfb_server() {
+  static XvfbServer* server = [] {
+    auto* s = new XvfbServer;
+    if (!XvfbServer::available() || !s->start()) {
+      delete s;
+      return static_cast<XvfbServer*>(nullptr);
+    }
+    return s;
+  }();
+  return server;
+}
+
 }  // namespace pdfdrell::ui::toolkit::testing
